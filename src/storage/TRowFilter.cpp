@@ -1,0 +1,107 @@
+#include "storage/TRowFilter.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace vantrel {
+
+bool ParseNumber(std::string_view text, double &out) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitivity cs) {
+  // Iterative glob with backtracking to the last "*".
+  qsizetype t = 0, p = 0, starP = -1, starT = 0;
+  auto same = [&](QChar a, QChar b) {
+    return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded();
+  };
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starT = t;
+    } else if (starP >= 0) {
+      p = starP + 1;
+      t = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+TFilterCondition::TFilterCondition(int column, const QString &condition, bool caseSensitive)
+    : FColumn(column), FText(condition), FCaseSensitive(caseSensitive) {
+  QString rest = condition;
+  auto take = [&](const char *prefix, Op op) {
+    if (!rest.startsWith(QLatin1String(prefix))) return false;
+    FOp = op;
+    rest = rest.mid(static_cast<qsizetype>(qstrlen(prefix)));
+    return true;
+  };
+  if (!(take(">=", Op::GreaterEqual) || take("<=", Op::LessEqual) || take("<>", Op::NotEqual) ||
+        take(">", Op::Greater) || take("<", Op::Less) || take("=", Op::Equal) || take("!", Op::NotEqual)))
+    FOp = Op::Wildcard;
+  FOperand = FOp == Op::Wildcard ? rest : rest.trimmed();
+  FOperandUtf8 = FOperand.toStdString();
+  FHasWildcard = FOperand.contains('*') || FOperand.contains('?');
+  if (FOp == Op::Greater || FOp == Op::GreaterEqual || FOp == Op::Less || FOp == Op::LessEqual)
+    FNumeric = ParseNumber(FOperandUtf8, FNumber);
+}
+
+namespace {
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+bool TFilterCondition::Matches(std::string_view cell) const {
+  switch (FOp) {
+    case Op::Greater:
+    case Op::GreaterEqual:
+    case Op::Less:
+    case Op::LessEqual: {
+      double v;
+      if (!FNumeric || !ParseNumber(cell, v)) return false;
+      if (FOp == Op::Greater) return v > FNumber;
+      if (FOp == Op::GreaterEqual) return v >= FNumber;
+      if (FOp == Op::Less) return v < FNumber;
+      return v <= FNumber;
+    }
+    case Op::Equal:
+    case Op::NotEqual:
+    case Op::Wildcard: {
+      bool equal;
+      if (!FHasWildcard) {
+        if (FCaseSensitive) equal = cell == FOperandUtf8;
+        else if (IsAscii(cell) && IsAscii(FOperandUtf8)) equal = EqualsAsciiNoCase(cell, FOperandUtf8);
+        else equal = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).compare(FOperand, Qt::CaseInsensitive) == 0;
+      } else if (FOperand == QLatin1String("*")) {
+        equal = true;
+      } else {
+        equal = WildcardMatch(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), FOperand,
+                              FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+      }
+      return FOp == Op::NotEqual ? !equal : equal;
+    }
+  }
+  return false;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,199 @@
+#include "storage/TTextTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "storage/TRowFilter.h"
+
+namespace vantrel {
+
+namespace {
+// Cell i of a "\0"-joined row blob.
+std::string_view CellOf(const char *data, size_t size, int col) {
+  const char *p = data;
+  const char *end = data + size;
+  for (int i = 0; i < col; ++i) {
+    const void *z = std::memchr(p, '\0', static_cast<size_t>(end - p));
+    if (!z) return {};
+    p = static_cast<const char *>(z) + 1;
+  }
+  const void *z = std::memchr(p, '\0', static_cast<size_t>(end - p));
+  return {p, z ? static_cast<size_t>(static_cast<const char *>(z) - p) : static_cast<size_t>(end - p)};
+}
+}  // namespace
+
+void TTextTable::Clear() {
+  FBlocks.clear();
+  FBlockSizes.clear();
+  FUsed = 0;
+  FRows.clear();
+  FRows.shrink_to_fit();
+  FFilter.Clear();
+  FFiltered = false;
+  FVisible.clear();
+}
+
+uint64_t TTextTable::Store(const char *data, size_t size) {
+  const size_t need = size + sizeof(uint32_t);
+  if (FBlocks.empty() || FUsed + need > FBlockSizes.back()) {
+    const size_t blockSize = std::max(BlockSize, need);
+    FBlocks.push_back(std::make_unique<char[]>(blockSize));
+    FBlockSizes.push_back(blockSize);
+    FUsed = 0;
+  }
+  char *dest = FBlocks.back().get() + FUsed;
+  const uint32_t len = static_cast<uint32_t>(size);
+  std::memcpy(dest, &len, sizeof len);
+  std::memcpy(dest + sizeof len, data, size);
+  const uint64_t ref = (static_cast<uint64_t>(FBlocks.size() - 1) << 32) | FUsed;
+  FUsed += need;
+  return ref;
+}
+
+const char *TTextTable::RowData(int row, size_t &size) const {
+  if (row < 0 || row >= RowCount()) throw std::out_of_range("row index out of range");
+  const uint64_t ref = FRows[static_cast<size_t>(row)];
+  const char *p = FBlocks[static_cast<size_t>(ref >> 32)].get() + (ref & 0xffffffffu);
+  uint32_t len;
+  std::memcpy(&len, p, sizeof len);
+  size = len;
+  return p + sizeof len;
+}
+
+std::string TTextTable::JoinCells(const std::vector<std::string_view> &cells) const {
+  std::string blob;
+  const size_t n = std::min(cells.size(), static_cast<size_t>(FColCount));
+  size_t total = n;
+  for (size_t i = 0; i < n; ++i) total += cells[i].size();
+  blob.reserve(total);
+  for (size_t i = 0; i < n; ++i) {
+    if (i) blob.push_back('\0');
+    // A NUL inside a value would split the cell; it never occurs in text data.
+    for (char c : cells[i]) blob.push_back(c == '\0' ? ' ' : c);
+  }
+  return blob;
+}
+
+int TTextTable::AddRow(const std::vector<std::string_view> &cells) {
+  const std::string blob = JoinCells(cells);
+  FRows.push_back(Store(blob.data(), blob.size()));
+  const int row = RowCount() - 1;
+  if (FFiltered && IsRowVisible(row)) FVisible.push_back(row);
+  return row;
+}
+
+int TTextTable::AddRow(const QStringList &cells) {
+  std::vector<QByteArray> utf8;
+  utf8.reserve(cells.size());
+  for (const QString &c : cells) utf8.push_back(c.toUtf8());
+  std::vector<std::string_view> views;
+  views.reserve(utf8.size());
+  for (const QByteArray &b : utf8) views.emplace_back(b.constData(), static_cast<size_t>(b.size()));
+  return AddRow(views);
+}
+
+void TTextTable::InsertRow(int index, const QStringList &cells) {
+  AddRow(cells);
+  const uint64_t ref = FRows.back();
+  FRows.pop_back();
+  FRows.insert(FRows.begin() + std::clamp(index, 0, RowCount()), ref);
+  Refilter();
+}
+
+void TTextTable::RemoveRow(int index) {
+  if (index < 0 || index >= RowCount()) return;
+  FRows.erase(FRows.begin() + index);
+  Refilter();
+}
+
+std::string_view TTextTable::CellBytes(int col, int row) const {
+  if (col < 0 || col >= FColCount) return {};
+  size_t size;
+  const char *data = RowData(row, size);
+  return CellOf(data, size, col);
+}
+
+QString TTextTable::Cell(int col, int row) const {
+  const std::string_view v = CellBytes(col, row);
+  return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+QStringList TTextTable::Row(int row) const {
+  QStringList out;
+  out.reserve(FColCount);
+  for (int c = 0; c < FColCount; ++c) out << Cell(c, row);
+  return out;
+}
+
+void TTextTable::SetCell(int col, int row, std::string_view value) {
+  if (col < 0 || col >= FColCount) throw std::out_of_range("column index out of range");
+  std::vector<std::string> copies(static_cast<size_t>(FColCount));
+  for (int c = 0; c < FColCount; ++c) copies[static_cast<size_t>(c)] = std::string(CellBytes(c, row));
+  copies[static_cast<size_t>(col)] = std::string(value);
+  std::vector<std::string_view> views(copies.begin(), copies.end());
+  const std::string blob = JoinCells(views);
+  // The old blob stays in the arena: cell edits are rare next to row appends.
+  FRows[static_cast<size_t>(row)] = Store(blob.data(), blob.size());
+}
+
+void TTextTable::SetCell(int col, int row, const QString &value) {
+  const QByteArray utf8 = value.toUtf8();
+  SetCell(col, row, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
+  std::vector<std::pair<int, uint64_t>> order;
+  order.reserve(FRows.size());
+  for (int r = 0; r < RowCount(); ++r) order.emplace_back(r, FRows[static_cast<size_t>(r)]);
+  auto less = [&](const auto &a, const auto &b) {
+    const std::string_view x = CellBytes(col, a.first), y = CellBytes(col, b.first);
+    if (numeric) {
+      double dx = 0, dy = 0;
+      const bool nx = ParseNumber(x, dx), ny = ParseNumber(y, dy);
+      if (nx != ny) return nx;  // non-numbers last
+      if (nx) return ascending ? dx < dy : dy < dx;
+    }
+    const int cmp = QString::fromUtf8(x.data(), static_cast<qsizetype>(x.size()))
+                        .localeAwareCompare(QString::fromUtf8(y.data(), static_cast<qsizetype>(y.size())));
+    return ascending ? cmp < 0 : cmp > 0;
+  };
+  std::stable_sort(order.begin(), order.end(), less);
+  for (size_t i = 0; i < order.size(); ++i) FRows[i] = order[i].second;
+  Refilter();
+}
+
+bool TTextTable::IsRowVisible(int row) const {
+  if (!FFiltered) return true;
+  size_t size;
+  const char *data = RowData(row, size);
+  return FFilter.Matches([&](int col) { return CellOf(data, size, col); });
+}
+
+void TTextTable::SetFilter(const TRowFilter &filter) {
+  FFilter = filter;
+  FFiltered = !filter.IsEmpty();
+  Refilter();
+}
+
+void TTextTable::ClearFilter() {
+  FFilter.Clear();
+  FFiltered = false;
+  FVisible.clear();
+  FVisible.shrink_to_fit();
+}
+
+void TTextTable::Refilter() {
+  FVisible.clear();
+  if (!FFiltered) return;
+  for (int r = 0; r < RowCount(); ++r)
+    if (IsRowVisible(r)) FVisible.push_back(r);
+}
+
+size_t TTextTable::MemoryBytes() const {
+  size_t total = FRows.capacity() * sizeof(uint64_t) + FVisible.capacity() * sizeof(int);
+  for (size_t s : FBlockSizes) total += s;
+  return total;
+}
+
+}  // namespace vantrel

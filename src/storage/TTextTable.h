@@ -1,0 +1,90 @@
+#pragma once
+// A compact table of text cells: the core form of every result grid. Rows are
+// stored as "\0"-separated UTF-8 blobs in a chunked arena (about one byte of
+// overhead a cell), so a million records fit in a few hundred megabytes. A
+// row filter selects the visible rows without touching the data.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/TRowFilter.h"
+
+namespace vantrel {
+
+class TTextTable {
+ public:
+  explicit TTextTable(int colCount = 0) : FColCount(colCount) {}
+  TTextTable(const TTextTable &) = delete;
+  TTextTable &operator=(const TTextTable &) = delete;
+
+  int ColCount() const { return FColCount; }
+  // Changes the number of columns; cells beyond it are dropped, new ones are empty.
+  void SetColCount(int count) { FColCount = count; }
+  int RowCount() const { return static_cast<int>(FRows.size()); }
+
+  // Removes every row and the filter.
+  void Clear();
+  void Reserve(int rows) { FRows.reserve(static_cast<size_t>(rows)); }
+
+  // Appends a row; missing cells are empty, extra ones are dropped. Returns its index.
+  int AddRow(const std::vector<std::string_view> &cells);
+  int AddRow(const QStringList &cells);
+  int AddEmptyRow() { return AddRow(std::vector<std::string_view>{}); }
+  void InsertRow(int index, const QStringList &cells);
+  void RemoveRow(int index);
+  // Keeps the rows for which keep(row) is true, in order.
+  template <typename Pred>
+  void KeepRows(Pred &&keep) {
+    std::vector<uint64_t> rows;
+    rows.reserve(FRows.size());
+    for (int r = 0; r < RowCount(); ++r)
+      if (keep(r)) rows.push_back(FRows[static_cast<size_t>(r)]);
+    FRows.swap(rows);
+    Refilter();
+  }
+
+  std::string_view CellBytes(int col, int row) const;
+  QString Cell(int col, int row) const;
+  QStringList Row(int row) const;
+  void SetCell(int col, int row, std::string_view value);
+  void SetCell(int col, int row, const QString &value);
+
+  // Sorts the rows by one column (stable); numeric compares as numbers, else as text.
+  void SortByColumn(int col, bool ascending = true, bool numeric = false);
+
+  // --- visible rows --------------------------------------------------------------
+  void SetFilter(const TRowFilter &filter);
+  void ClearFilter();
+  const TRowFilter &Filter() const { return FFilter; }
+  bool IsFiltered() const { return FFiltered; }
+  // Recomputes the visible rows after the data changed under an active filter.
+  void Refilter();
+  int VisibleCount() const { return FFiltered ? static_cast<int>(FVisible.size()) : RowCount(); }
+  // Data row shown at visible position i.
+  int VisibleRow(int i) const { return FFiltered ? FVisible[static_cast<size_t>(i)] : i; }
+  bool IsRowVisible(int row) const;
+
+  // Bytes held (arena blocks and row index), for memory budgets.
+  size_t MemoryBytes() const;
+
+ private:
+  static constexpr size_t BlockSize = 1 << 20;
+  uint64_t Store(const char *data, size_t size);
+  const char *RowData(int row, size_t &size) const;
+  std::string JoinCells(const std::vector<std::string_view> &cells) const;
+
+  int FColCount = 0;
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  std::vector<size_t> FBlockSizes;
+  size_t FUsed = 0;  // bytes used in the last block
+  std::vector<uint64_t> FRows;  // (block << 32 | offset); the row blob is length-prefixed
+  TRowFilter FFilter;
+  bool FFiltered = false;
+  std::vector<int> FVisible;
+};
+
+}  // namespace vantrel
