@@ -1,0 +1,56 @@
+#pragma once
+// Language files: every "*.ini" in the program folder's "lang/" folder. INI
+// layout, section and key names without regard to case, stored as UTF-8 (byte
+// order mark optional) or UTF-16 with a byte order mark.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "options/TAPPlanguages.h"
+
+namespace vantrel {
+
+// The sections and keys of one INI-layout file, names folded to lower case.
+// The first occurrence of a section or key wins, as with the system profile
+// readers. A value wrapped in a pair of matching quotes loses them.
+class TLanguageIni {
+ public:
+  explicit TLanguageIni(const QString &path);
+  bool Exists() const { return exists_; }
+  // The key's text, empty when the section or key is absent.
+  QString Value(const QString &section, const QString &key) const;
+
+ private:
+  bool exists_ = false;
+  QHash<QString, QHash<QString, QString>> sections_;
+};
+
+struct TLanguageFileInfo {
+  QString fileName;     // name only, inside "lang/"
+  QString displayName;  // its main/languagefile text
+};
+
+// The language files of the program folder in name order (the order in which
+// the language list shows them and in which a display name is looked up).
+QList<TLanguageFileInfo> ListLanguageFiles(const QString &appPath);
+
+// The file name of the first file whose display name is displayName; empty when none.
+QString FindLanguageFile(const QList<TLanguageFileInfo> &files, const QString &displayName);
+
+// Reads every key of the record from the file at path. A key the file lacks or
+// leaves empty takes its design caption. main/direction "ltr" or "rtl" (exactly)
+// sets rightToLeft; any other value leaves it as it was. Returns how many keys
+// the file provided (0 for a missing file).
+int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft);
+
+// Loads "lang/" + fileName of the program folder (AppSettings.AppPath) into the
+// global Lang and AppSettings.RightToLeft. Windows are not touched: their
+// captions change when TranslationAll runs.
+int languageChange(const QString &fileName);
+
+// Loads the first language file whose display name is displayName and records
+// its file name in AppSettings.Language. Returns false (Lang unchanged) when no
+// file declares that name.
+bool SelectLanguage(const QString &displayName);
+
+}  // namespace vantrel
