@@ -4,7 +4,6 @@
 // operations (use Lock/Unlock around both where that matters).
 #include <QString>
 #include <QStringList>
-#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,6 +31,11 @@ class TMDThreadSafe {
   mutable std::recursive_mutex FCriticalSection;
 };
 
+class EAssertionFailed : public std::logic_error {
+ public:
+  EAssertionFailed() : std::logic_error("Assertion failure (MDThreadSafe)") {}
+};
+
 class TMDStringArray : public TMDThreadSafe {
  public:
   int Count() const {
@@ -42,10 +46,11 @@ class TMDStringArray : public TMDThreadSafe {
     std::lock_guard g(FCriticalSection);
     FValue.push_back(AValue);
   }
+  // A bad index is a programming error; it raises EAssertionFailed (an
+  // exception, so a worker's outer handler still ends cleanly).
   void Delete(int AIndex) {
     std::lock_guard g(FCriticalSection);
-    assert(AIndex >= 0 && AIndex < static_cast<int>(FValue.size()) && "Assertion failure (MDThreadSafe)");
-    if (AIndex < 0 || AIndex >= static_cast<int>(FValue.size())) throw std::out_of_range("Assertion failure (MDThreadSafe)");
+    if (AIndex < 0 || AIndex >= static_cast<int>(FValue.size())) throw EAssertionFailed();
     FValue.erase(FValue.begin() + AIndex);
   }
   void Clear() {
