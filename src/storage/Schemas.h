@@ -3,6 +3,7 @@
 // that create the local tables. Names built from account data pass
 // ValidIdentifier: only letters, digits and "_" may reach SQL text or a path.
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace vantrel {
@@ -59,6 +60,20 @@ inline const QString CreateGpsTrack = QStringLiteral("Create Table IF NOT EXISTS
                                       QStringLiteral(",gm_id,gm_time,gm_lat,gm_lng ,gm_speed ,gm_ori ,gm_mileage,gm_data,gm_lasttime)");
 inline const QString CreateGmIndex =
     QStringLiteral("CREATE INDEX IF NOT EXISTS `gm_index` ON `gps_Track` (id,gm_id,gm_time);");
+
+// --- columns written into the local tables, in the order values are bound -------
+inline const QStringList HttphostColumns = {"hid", "ip", "port", "cmdport"};
+inline const QStringList UsrsColumns = {"uid", "username", "email", "main", "priv", "expiry", "active", "db"};
+inline const QStringList CollColumns = {"collid", "collname", "colldesc"};
+inline const QStringList PoisColumns = {"pid", "img", "lat", "lon", "name", "desc"};
+inline const QStringList GfColumns = {"gid", "name", "data"};
+inline const QStringList TrksColumns = {"tid",        "users",       "collections", "vehicle",    "driver",   "owner",
+                                        "model",      "simno",       "simsr",       "unit",       "ttype",    "img",
+                                        "db",         "dbhost",      "httphost",    "mileageinit", "mileage", "mileagereset",
+                                        "speedlimit", "mileagelimit", "trkexpiry",  "regexpiry",  "inputs"};
+inline const QStringList UpdatetrksColumns = {"unit", "lastupdate"};
+inline const QStringList GpsTrackColumns = {"gm_id",  "gm_time",    "gm_lat",  "gm_lng",     "gm_speed",
+                                            "gm_ori", "gm_mileage", "gm_data", "gm_lasttime"};
 
 // --- names built from account data ---------------------------------------------
 QString CompanyDatabase(const QString &cmpdbname);     // "cmp_" + cmpdbname

@@ -29,12 +29,13 @@ void TTextTable::Clear() {
   FUsed = 0;
   FRows.clear();
   FRows.shrink_to_fit();
+  FCheckedCount = 0;
   FFilter.Clear();
   FFiltered = false;
   FVisible.clear();
 }
 
-uint64_t TTextTable::Store(const char *data, size_t size) {
+char *TTextTable::Reserve(size_t size, uint64_t &ref) {
   const size_t need = size + sizeof(uint32_t);
   if (FBlocks.empty() || FUsed + need > FBlockSizes.back()) {
     const size_t blockSize = std::max(BlockSize, need);
@@ -45,15 +46,20 @@ uint64_t TTextTable::Store(const char *data, size_t size) {
   char *dest = FBlocks.back().get() + FUsed;
   const uint32_t len = static_cast<uint32_t>(size);
   std::memcpy(dest, &len, sizeof len);
-  std::memcpy(dest + sizeof len, data, size);
-  const uint64_t ref = (static_cast<uint64_t>(FBlocks.size() - 1) << 32) | FUsed;
+  ref = (static_cast<uint64_t>(FBlocks.size() - 1) << 32) | FUsed;
   FUsed += need;
+  return dest + sizeof len;
+}
+
+uint64_t TTextTable::Store(const char *data, size_t size) {
+  uint64_t ref;
+  std::memcpy(Reserve(size, ref), data, size);
   return ref;
 }
 
 const char *TTextTable::RowData(int row, size_t &size) const {
   if (row < 0 || row >= RowCount()) throw std::out_of_range("row index out of range");
-  const uint64_t ref = FRows[static_cast<size_t>(row)];
+  const uint64_t ref = FRows[static_cast<size_t>(row)] & ~CheckBit;
   const char *p = FBlocks[static_cast<size_t>(ref >> 32)].get() + (ref & 0xffffffffu);
   uint32_t len;
   std::memcpy(&len, p, sizeof len);
@@ -76,8 +82,25 @@ std::string TTextTable::JoinCells(const std::vector<std::string_view> &cells) co
 }
 
 int TTextTable::AddRow(const std::vector<std::string_view> &cells) {
-  const std::string blob = JoinCells(cells);
-  FRows.push_back(Store(blob.data(), blob.size()));
+  return AddRow(cells.data(), static_cast<int>(cells.size()));
+}
+
+int TTextTable::AddRow(const std::string_view *cells, int count) {
+  const size_t n = static_cast<size_t>(std::clamp(count, 0, FColCount));
+  size_t total = n ? n - 1 : 0;
+  for (size_t i = 0; i < n; ++i) total += cells[i].size();
+  uint64_t ref;
+  char *p = Reserve(total, ref);
+  for (size_t i = 0; i < n; ++i) {
+    if (i) *p++ = '\0';
+    const std::string_view cell = cells[i];
+    std::memcpy(p, cell.data(), cell.size());
+    // A NUL inside a value would split the cell; it never occurs in text data.
+    for (char *z = p, *end = p + cell.size(); (z = static_cast<char *>(std::memchr(z, '\0', static_cast<size_t>(end - z))));)
+      *z++ = ' ';
+    p += cell.size();
+  }
+  FRows.push_back(ref);
   const int row = RowCount() - 1;
   if (FFiltered && IsRowVisible(row)) FVisible.push_back(row);
   return row;
@@ -103,6 +126,7 @@ void TTextTable::InsertRow(int index, const QStringList &cells) {
 
 void TTextTable::RemoveRow(int index) {
   if (index < 0 || index >= RowCount()) return;
+  if (Checked(index)) --FCheckedCount;
   FRows.erase(FRows.begin() + index);
   Refilter();
 }
@@ -112,6 +136,21 @@ std::string_view TTextTable::CellBytes(int col, int row) const {
   size_t size;
   const char *data = RowData(row, size);
   return CellOf(data, size, col);
+}
+
+void TTextTable::RowCells(int row, std::vector<std::string_view> &cells) const {
+  cells.assign(static_cast<size_t>(FColCount), std::string_view());
+  size_t size;
+  const char *p = RowData(row, size);
+  const char *end = p + size;
+  if (size == 0 && FColCount > 0) return;
+  for (int c = 0; c < FColCount; ++c) {
+    const void *z = std::memchr(p, '\0', static_cast<size_t>(end - p));
+    const char *stop = z ? static_cast<const char *>(z) : end;
+    cells[static_cast<size_t>(c)] = std::string_view(p, static_cast<size_t>(stop - p));
+    if (!z) break;
+    p = stop + 1;
+  }
 }
 
 QString TTextTable::Cell(int col, int row) const {
@@ -134,7 +173,9 @@ void TTextTable::SetCell(int col, int row, std::string_view value) {
   std::vector<std::string_view> views(copies.begin(), copies.end());
   const std::string blob = JoinCells(views);
   // The old blob stays in the arena: cell edits are rare next to row appends.
-  FRows[static_cast<size_t>(row)] = Store(blob.data(), blob.size());
+  uint64_t &ref = FRows[static_cast<size_t>(row)];
+  const uint64_t check = ref & CheckBit;
+  ref = Store(blob.data(), blob.size()) | check;
 }
 
 void TTextTable::SetCell(int col, int row, const QString &value) {
@@ -143,24 +184,43 @@ void TTextTable::SetCell(int col, int row, const QString &value) {
 }
 
 void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
-  std::vector<std::pair<int, uint64_t>> order;
-  order.reserve(FRows.size());
-  for (int r = 0; r < RowCount(); ++r) order.emplace_back(r, FRows[static_cast<size_t>(r)]);
-  auto less = [&](const auto &a, const auto &b) {
-    const std::string_view x = CellBytes(col, a.first), y = CellBytes(col, b.first);
-    if (numeric) {
-      double dx = 0, dy = 0;
-      const bool nx = ParseNumber(x, dx), ny = ParseNumber(y, dy);
-      if (nx != ny) return nx;  // non-numbers last
-      if (nx) return ascending ? dx < dy : dy < dx;
-    }
-    const int cmp = QString::fromUtf8(x.data(), static_cast<qsizetype>(x.size()))
-                        .localeAwareCompare(QString::fromUtf8(y.data(), static_cast<qsizetype>(y.size())));
+  // Keys are taken once: a million rows would otherwise decode each cell ~20 times.
+  struct Key {
+    uint64_t ref;
+    bool isNumber;
+    double number;
+    QString text;
+  };
+  std::vector<Key> keys;
+  keys.reserve(FRows.size());
+  for (int r = 0; r < RowCount(); ++r) {
+    const std::string_view cell = CellBytes(col, r);
+    Key key{FRows[static_cast<size_t>(r)], false, 0, {}};
+    if (numeric) key.isNumber = ParseNumber(cell, key.number);
+    if (!key.isNumber) key.text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    keys.push_back(std::move(key));
+  }
+  auto less = [&](const Key &a, const Key &b) {
+    if (numeric && a.isNumber != b.isNumber) return a.isNumber;  // non-numbers last
+    if (a.isNumber && b.isNumber) return ascending ? a.number < b.number : b.number < a.number;
+    const int cmp = a.text.compare(b.text, Qt::CaseInsensitive);
     return ascending ? cmp < 0 : cmp > 0;
   };
-  std::stable_sort(order.begin(), order.end(), less);
-  for (size_t i = 0; i < order.size(); ++i) FRows[i] = order[i].second;
+  std::stable_sort(keys.begin(), keys.end(), less);
+  for (size_t i = 0; i < keys.size(); ++i) FRows[i] = keys[i].ref;
   Refilter();
+}
+
+void TTextTable::SetChecked(int row, bool checked) {
+  uint64_t &ref = FRows.at(static_cast<size_t>(row));
+  if (((ref & CheckBit) != 0) == checked) return;
+  ref ^= CheckBit;
+  FCheckedCount += checked ? 1 : -1;
+}
+
+void TTextTable::SetAllChecked(bool checked) {
+  for (uint64_t &ref : FRows) ref = checked ? (ref | CheckBit) : (ref & ~CheckBit);
+  FCheckedCount = checked ? RowCount() : 0;
 }
 
 bool TTextTable::IsRowVisible(int row) const {

@@ -2,7 +2,8 @@
 // A compact table of text cells: the core form of every result grid. Rows are
 // stored as "\0"-separated UTF-8 blobs in a chunked arena (about one byte of
 // overhead a cell), so a million records fit in a few hundred megabytes. A
-// row filter selects the visible rows without touching the data.
+// row filter selects the visible rows without touching the data. Each row
+// carries a check mark (the check-box column of list grids) that moves with it.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -32,6 +33,9 @@ class TTextTable {
 
   // Appends a row; missing cells are empty, extra ones are dropped. Returns its index.
   int AddRow(const std::vector<std::string_view> &cells);
+  // The same from a plain array: the cells are written straight into the arena
+  // (no temporary row string), the bulk path of record loading.
+  int AddRow(const std::string_view *cells, int count);
   int AddRow(const QStringList &cells);
   int AddEmptyRow() { return AddRow(std::vector<std::string_view>{}); }
   void InsertRow(int index, const QStringList &cells);
@@ -41,8 +45,12 @@ class TTextTable {
   void KeepRows(Pred &&keep) {
     std::vector<uint64_t> rows;
     rows.reserve(FRows.size());
+    FCheckedCount = 0;
     for (int r = 0; r < RowCount(); ++r)
-      if (keep(r)) rows.push_back(FRows[static_cast<size_t>(r)]);
+      if (keep(r)) {
+        rows.push_back(FRows[static_cast<size_t>(r)]);
+        if (rows.back() & CheckBit) ++FCheckedCount;
+      }
     FRows.swap(rows);
     Refilter();
   }
@@ -50,11 +58,19 @@ class TTextTable {
   std::string_view CellBytes(int col, int row) const;
   QString Cell(int col, int row) const;
   QStringList Row(int row) const;
+  // Every cell of a row in one pass (views valid until the table changes).
+  void RowCells(int row, std::vector<std::string_view> &cells) const;
   void SetCell(int col, int row, std::string_view value);
   void SetCell(int col, int row, const QString &value);
 
   // Sorts the rows by one column (stable); numeric compares as numbers, else as text.
   void SortByColumn(int col, bool ascending = true, bool numeric = false);
+
+  // --- check marks (new rows are unchecked) ---------------------------------------
+  bool Checked(int row) const { return (FRows.at(static_cast<size_t>(row)) & CheckBit) != 0; }
+  void SetChecked(int row, bool checked);
+  void SetAllChecked(bool checked);
+  int CheckedCount() const { return FCheckedCount; }
 
   // --- visible rows --------------------------------------------------------------
   void SetFilter(const TRowFilter &filter);
@@ -73,15 +89,18 @@ class TTextTable {
 
  private:
   static constexpr size_t BlockSize = 1 << 20;
+  static constexpr uint64_t CheckBit = uint64_t(1) << 63;  // in a row reference
   uint64_t Store(const char *data, size_t size);
   const char *RowData(int row, size_t &size) const;
   std::string JoinCells(const std::vector<std::string_view> &cells) const;
+  char *Reserve(size_t size, uint64_t &ref);
 
   int FColCount = 0;
   std::vector<std::unique_ptr<char[]>> FBlocks;
   std::vector<size_t> FBlockSizes;
   size_t FUsed = 0;  // bytes used in the last block
-  std::vector<uint64_t> FRows;  // (block << 32 | offset); the row blob is length-prefixed
+  std::vector<uint64_t> FRows;  // (check bit | block << 32 | offset); the row blob is length-prefixed
+  int FCheckedCount = 0;
   TRowFilter FFilter;
   bool FFiltered = false;
   std::vector<int> FVisible;

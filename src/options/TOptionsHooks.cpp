@@ -1,0 +1,10 @@
+#include "options/TOptionsHooks.h"
+
+namespace vantrel {
+
+TOptionsHooks &TOptionsHooks::Instance() {
+  static TOptionsHooks hooks;
+  return hooks;
+}
+
+}  // namespace vantrel

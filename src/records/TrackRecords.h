@@ -1,0 +1,50 @@
+#pragma once
+// Reading a tracker's stored records from one data folder into a record grid.
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "records/TRecordDecoder.h"
+#include "records/TResultGrid.h"
+#include "records/TTrackingSearch.h"
+#include "storage/TConnection.h"
+
+namespace vantrel {
+
+// The track query for the chosen restrictions; values are "?" parameters in
+// the order TrackQueryParams gives. withKey adds the numeric sort key
+// (CAST(gm_time AS DECIMAL)) as a last column.
+QString TrackQuerySql(bool speedSearch, bool timeSearch, bool withKey = false);
+TParams TrackQueryParams(const TTrackingSearch &search);
+
+// The record database of the search (Path + "/" + DB), or null when the file or
+// its record table does not exist: such a folder holds no records.
+std::unique_ptr<TConnection> OpenRecordDatabase(const TTrackingSearch &search);
+
+// The alarm filter of the search for a layout: the single condition (AlarmsOnly)
+// or one condition per alarm item, with the extra conditions of a checked VALID.
+TRowFilter AlarmFilter(const TTrackingSearch &search, const TColumnDefs &defs);
+
+// Reads the records of search (span, speed range), decodes them by search.TrType
+// into rows after the first search.count data rows of grid, marks the geofences
+// of search.Geofences (looked up in geofences) and sets the alarm filter on the
+// whole grid. The grid's columns must be those of defs.
+void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TResultGrid &grid,
+                      const TGeofenceDic &geofences);
+
+// The track query's rows of one data folder kept undecoded, so that several
+// sub-spans can be decoded from one read (on/off segments).
+struct TRawTrack {
+  TTrackingSearch Search;
+  TTextTable Rows{8};          // time, lat, lng, speed, ori, data, mileage, running
+  std::vector<double> Keys;    // numeric time of each row, ascending
+};
+// Reads the rows of search.FromDate .. search.ToDate (time restriction only).
+void FetchRawTrack(TRawTrack &track);
+// Decodes the rows whose time lies in [from, to] (both included) and appends
+// them to grid after its rows, as LoadTrackRecords would for that span; the
+// alarm filter is left to the caller.
+void AppendRawTrack(const TRawTrack &track, int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
+                    const TGeofenceDic &geofences);
+
+}  // namespace vantrel

@@ -1,0 +1,40 @@
+#include "storage/TRowInserter.h"
+
+#include "storage/Schemas.h"
+
+namespace vantrel {
+
+TRowInserter::TRowInserter(TConnection &db, const QString &table, const QStringList &columns) : FColumns(columns) {
+  if (columns.isEmpty()) throw EDatabaseError(QStringLiteral("No columns to insert into %1").arg(table));
+  QStringList quoted, marks;
+  // Quoted because some column names ("desc") are SQL words.
+  for (const QString &c : columns) {
+    quoted << '"' + ValidIdentifier(c, "column") + '"';
+    marks << QStringLiteral("?");
+  }
+  FSQL = QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(ValidIdentifier(table, "table"), quoted.join(','), marks.join(','));
+  FStatement = db.Prepare(FSQL);
+}
+
+TRowInserter TRowInserter::GpsTrack(TConnection &db) {
+  return TRowInserter(db, QStringLiteral("gps_Track"), Schemas::GpsTrackColumns);
+}
+
+void TRowInserter::Insert(const QStringList &values) {
+  if (values.size() != FColumns.size())
+    throw EDatabaseError(QStringLiteral("%1 values for %2 columns: %3").arg(values.size()).arg(FColumns.size()).arg(FSQL));
+  TParams params;
+  params.reserve(values.size());
+  for (const QString &v : values) params << (v.isNull() ? QString("") : v);  // empty, never NULL
+  FStatement->Execute(params);
+}
+
+void TRowInserter::InsertText(const std::vector<std::string_view> &utf8Values) {
+  if (utf8Values.size() != static_cast<size_t>(FColumns.size()))
+    throw EDatabaseError(
+        QStringLiteral("%1 values for %2 columns: %3").arg(utf8Values.size()).arg(FColumns.size()).arg(FSQL));
+  FStatement->ExecuteText(utf8Values);
+}
+
+}  // namespace vantrel
