@@ -81,16 +81,11 @@ QString FindLanguageFile(const QList<TLanguageFileInfo> &files, const QString &d
 
 int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft) {
   const TLanguageIni ini(path);
-  const TAPPlanguages design;
   int found = 0;
   for (const TLangKey &k : LanguageKeys()) {
-    QString text = ini.Value(k.section, k.key);
-    if (text.isEmpty()) {
-      text = k.text(design);
-    } else {
-      ++found;
-    }
-    k.field(lang) = text;
+    // The whole record is replaced: a key the file lacks becomes empty.
+    k.field(lang) = ini.Value(k.section, k.key);
+    if (!k.text(lang).isEmpty()) ++found;
   }
   const QString direction = ini.Value("main", "direction");
   if (direction == QLatin1String("ltr")) rightToLeft = false;

@@ -37,10 +37,10 @@ QList<TLanguageFileInfo> ListLanguageFiles(const QString &appPath);
 // The file name of the first file whose display name is displayName; empty when none.
 QString FindLanguageFile(const QList<TLanguageFileInfo> &files, const QString &displayName);
 
-// Reads every key of the record from the file at path. A key the file lacks or
-// leaves empty takes its design caption. main/direction "ltr" or "rtl" (exactly)
-// sets rightToLeft; any other value leaves it as it was. Returns how many keys
-// the file provided (0 for a missing file).
+// Reads every key of the record from the file at path, replacing the previous
+// texts; a key the file lacks (or a missing file) gives an empty text.
+// main/direction "ltr" or "rtl" (exactly) sets rightToLeft; any other value
+// leaves it as it was. Returns how many keys the file gave a non-empty text.
 int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft);
 
 // Loads "lang/" + fileName of the program folder (AppSettings.AppPath) into the

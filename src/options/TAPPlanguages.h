@@ -3,9 +3,10 @@
 // interface, one nested record per language-file section, one field per key
 // (field names equal the key names letter for letter, typos included).
 //
-// Each field starts with its English design caption. A language file replaces
-// the texts it carries; a key it lacks (or leaves empty) falls back to the
-// design caption, so a partial file never blanks a control.
+// Each field starts with the English caption the windows are designed with, so
+// until a language file is loaded (no "lang" folder, no matching file) every
+// Translation puts back the design captions. Loading a file replaces the whole
+// record: a key the file lacks becomes empty, as the profile readers give it.
 //
 // Use: Lang.main.apptitle, Lang.common_labels._apply, Lang.gprs_labels.State ...
 //

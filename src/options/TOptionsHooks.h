@@ -25,7 +25,9 @@ class TOptionsHooks : public QObject {
 
  signals:
   // Automatic update check due (AutoUpdate on, more than 15 whole days since
-  // LastCheck); emitted by the options window's loading.
+  // LastCheck); emitted by the options window's loading. The update check
+  // connects here; it must be connected before the options window is created,
+  // because creating it runs the loading.
   void updateCheckRequested();
   // Apply found no account and no data folder: switch the ribbon to the
   // synchronisation page and show the synchronisation window and the

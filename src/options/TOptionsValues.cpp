@@ -8,6 +8,8 @@
 
 namespace vantrel {
 
+TOptionsLive OptionsLive;
+
 namespace {
 
 double InRange(double value, double low, double high, int decimals) {

@@ -38,6 +38,20 @@ struct TOptionsValues {
   bool operator==(const TOptionsValues &) const = default;
 };
 
+// The values other windows read while the program runs, as the options
+// window's controls show them now (also before Apply): the search window's
+// initial tracker type, the on/off report's fuel figures, the synchronisation
+// window's size limit and period. Changed only on the user-interface thread.
+struct TOptionsLive {
+  int DefaultType = 0;
+  double Lkm = 0.7;
+  double Cost = 1;
+  double DbSizeLimit = 250;
+  int SyncTimer = 30;
+  bool operator==(const TOptionsLive &) const = default;
+};
+extern TOptionsLive OptionsLive;
+
 // Reads the general and proxy options (defaults where absent, values kept in
 // the controls' ranges, a tracker type outside 0..typeCount-1 becomes 0). The
 // time zone falls back to the computer's whole-hour offset and is written back
