@@ -1,0 +1,57 @@
+#pragma once
+// Downloads one tracker's new records from its remote record table into the
+// tracker's record database in the account folder: passes of at most
+// PassRowLimit rows in increasing gm_id order, written in batches of
+// BatchRows rows, one transaction per batch. Runs on its own thread with its
+// own connections (central, remote, record and information database).
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "sync/TSyncSession.h"
+
+namespace vantrel {
+
+class TConnection;
+
+inline constexpr int PassRowLimit = 50000;
+inline constexpr int BatchRows = 500;
+
+// The insert of n rows: "INSERT INTO gps_Track SELECT null,?x9" joined by " UNION ALL SELECT null,?x9".
+QString BatchInsertSql(int rows);
+
+// The highest gm_id stored in any of the data folders' copies of the tracker's
+// record database (folder order; folders without the file are passed over), or 0.
+int64_t ResumePoint(const QStringList &dataFolders, const QString &accountDb, const QString &trackerDb);
+
+class TSyncOneThread {
+ public:
+  TSyncOneThread(TSyncSession *session, TSyncRunSetup setup, const QString &CTrkID);
+  ~TSyncOneThread();  // waits for the thread
+  TSyncOneThread(const TSyncOneThread &) = delete;
+  TSyncOneThread &operator=(const TSyncOneThread &) = delete;
+
+  void Start();
+  // Stops writing at the next record; the current pass's bookkeeping is still done.
+  void StopThreadSync() { FStopSyncOne = true; }
+  const QString &TrkID() const { return FTrkID; }
+
+  // Set by the coordinator when it counts the worker as started, cleared when the worker ends.
+  std::atomic<bool> Running{false};
+
+ private:
+  void Execute();
+  void Download();
+  // Steps 6.5 to 6.8 after a pass; L may move up.
+  void FinishPass(TConnection &local, TConnection &info, const QString &unit, int64_t &L);
+
+  TSyncSession *FSession;
+  TSyncRunSetup FSetup;
+  QString FTrkID;
+  int FId;
+  std::atomic<bool> FStopSyncOne{false};
+  std::thread FThread;
+};
+
+}  // namespace vantrel
