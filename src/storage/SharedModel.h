@@ -3,6 +3,7 @@
 // the account's dictionaries and their record types.
 #include <QString>
 #include <atomic>
+#include <memory>
 
 #include "storage/MDThreadSafe.h"
 
@@ -63,6 +64,15 @@ struct TFieldRecord {
   QString lbl;
   bool visible = true;
 };
+
+class TConnection;
+class TConfigDatabase;
+
+// The main thread's connections; worker threads open their own. The
+// configuration database's connection is ConfigDatabase->Connection().
+extern std::unique_ptr<TConfigDatabase> ConfigDatabase;
+extern std::unique_ptr<TConnection> InfoConnection;     // account folder + "/info"
+extern std::unique_ptr<TConnection> CentralConnection;  // central company directory
 
 extern TMDDic<QString, TTrackerObj> TrackersDic;
 extern TMDDic<QString, TGFObj> GeoFencesDic;
