@@ -21,6 +21,8 @@ class TTextTable {
   explicit TTextTable(int colCount = 0) : FColCount(colCount) {}
   TTextTable(const TTextTable &) = delete;
   TTextTable &operator=(const TTextTable &) = delete;
+  TTextTable(TTextTable &&) = default;  // report results are handed over whole
+  TTextTable &operator=(TTextTable &&) = default;
 
   int ColCount() const { return FColCount; }
   // Changes the number of columns; cells beyond it are dropped, new ones are empty.

@@ -1,0 +1,118 @@
+#pragma once
+// Report computations: the historical report (the records themselves) and the
+// on/off reports (periods per segment with a summary), computed from plain
+// inputs into plain tables. The search window and the command line fill
+// TReportChoices from their controls or options and show the result.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "Units/FunctionsUnit.h"
+#include "records/TRecordDecoder.h"
+#include "records/TResultGrid.h"
+#include "records/TTrackingSearch.h"
+#include "records/TrackRecords.h"
+#include "reports/ReportKinds.h"
+
+namespace vantrel {
+
+// One vehicle of a report.
+struct TVehicleRec {
+  QString id, tunit, reg, Driver, vtype;
+};
+
+// The choices the search window holds when a report runs.
+struct TReportChoices {
+  int TypePosition = 0;  // tracker-type selector
+  int ReportIndex = 0;   // position in the type's report list
+  TDateTime FromPicker = 0, ToPicker = 0;  // local date-times
+  bool TimeAndDateSearch = true;           // the main window's date-time box
+  bool SpeedSearch = false;                // the main window's speed box
+  int SpeedFrom = 0, SpeedTo = 0;
+  QStringList Geofences;  // ids of the checked geofences
+  bool AlarmsOnly = false;
+  int AlarmOnlyIndex = 0;
+  QList<TCheckState> AlarmStates;  // the alarm check list, item 0 first
+  QString Split;                   // "" one segment, "d" daily, "m" monthly
+  QString MinMinutes = QStringLiteral("0");
+  double UsedFuelLKM = 0.7, LiterPrice = 1;
+  int TimeZone = 0;   // seconds added to record times for display
+  int PageSize = 10;  // the tab's page-size box
+};
+
+// Where the records come from and how texts read.
+struct TReportSource {
+  QStringList DataFolders;  // the checked data folders, in list order
+  QString AccountDb;        // the active account's db value (account folder name)
+  QString InfoPath;         // the open account information database
+  TGeofenceDic Geofences;
+  TLangText Lang;
+};
+
+// One report tab: its three grids and what paging and replay need.
+struct TReportTab {
+  QString Caption, Unit;
+  int ReportIndex = 0;
+  TTrackerModel Model = TTrackerModel::ZR;
+  // On/off: the report rows (column 0 numbers, 1..15 shown, 20 and 21 filter data).
+  // Historical: the title row; pages are copied from Records.
+  TResultGrid Main;
+  std::vector<QStringList> Summary;  // rows of cells; column 0 labels
+  std::vector<QStringList> Info;     // 7 rows of (label, value)
+  // Historical: the record grid, the criteria it was loaded with (replay source
+  // fields) and the pager numbers; HasPager when there is something to page.
+  std::shared_ptr<TResultGrid> Records;
+  TTrackingSearch Criteria;
+  bool HasPager = false;
+  int RecordsCount = 0, LimitRecords = 10, ToPage = 0;
+  // On/off: the filter list ("*", on-name, off-name) and the chart measures.
+  QStringList FilterItems, ChartMeasures;
+};
+
+// One summary column: record-time bounds (both included) and its row-0 header.
+struct TSegment {
+  int64_t from = 0, to = 0;
+  QString header;
+};
+// The segments of an on/off report for the pickers (local times) and split.
+std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone);
+
+// Date-time text of the reports: date and time, the time left out at exactly midnight.
+QString ReportDateTimeText(TDateTime t);
+
+// Titles of the on/off main grid (columns 0..15).
+QStringList OperationsTitles(const TLangText &lang);
+// Titles of a record grid: the visible fields' labels at their columns.
+QStringList HistoricalTitles(const TColumnDefs &defs);
+
+// The records of one tracker for the fixed filters of the on/off reports, read
+// once for a whole span and handed out per segment.
+class TTrackerRecords {
+ public:
+  TTrackerRecords(const QString &trackerId, const TReportChoices &choices, const TReportSource &source,
+                  const TColumnDefs &defs, int64_t from, int64_t to);
+  // What a search of [from, to] loads into grid (emptied first), filter included.
+  void Load(int64_t from, int64_t to, TResultGrid &grid) const;
+
+ private:
+  const TColumnDefs &FDefs;
+  const TReportSource &FSource;
+  std::vector<std::unique_ptr<TRawTrack>> FTracks;
+};
+
+// Loads one tracker's records of a span into the record grid with the fixed
+// filters of the on/off reports (every alarm item undecided, ZR's VALID checked).
+void Search(const QString &TrackerId, int64_t AFromDate, int64_t AToDate, int TimeZone, TResultGrid &stringgrid,
+            const TReportChoices &choices, const TReportSource &source);
+
+// The historical report of one vehicle. SearchCriteria is the program's one
+// criteria record: fields the report does not set keep earlier values.
+TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source,
+                            TTrackingSearch &SearchCriteria);
+
+// The on/off report of the kind at choices.ReportIndex for one vehicle.
+TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source);
+
+}  // namespace vantrel
