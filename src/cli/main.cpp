@@ -1,8 +1,54 @@
+// vantrel-cli: the program's accounts, synchronisation and reports from a
+// script. Each command lives in its own file; this table only dispatches.
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "Units/ProgramFolder.h"
+#include "cli/AccountCommands.h"
+#include "cli/CliCommon.h"
+#include "cli/SyncCommands.h"
+#include "storage/SharedModel.h"
+
+namespace {
+
+struct TCommand {
+  const char *name;
+  int (*run)(const QStringList &args);
+};
+
+const TCommand Commands[] = {
+    {"account", vantrel::cli::AccountCommand},
+    {"folder", vantrel::cli::FolderCommand},
+    {"sync", vantrel::cli::SyncCommand},
+    {"trackers", vantrel::cli::TrackersCommand},
+};
+
+const char *const Usage =
+    "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
+    "commands: account, folder, sync, trackers (COMMAND --help for each)\n";
+
+}  // namespace
 
 int main(int argc, char **argv) {
+  using namespace vantrel;
   QCoreApplication app(argc, argv);
-  std::fputs("usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n", stderr);
-  return 1;
+  QStringList args = app.arguments().mid(1);
+  try {
+    AppSettings.AppPath = ResolveProgramFolder(args, QCoreApplication::applicationDirPath());
+    if (args.isEmpty()) return cli::UsageError({}, Usage);
+    const QString name = args.takeFirst();
+    if (name == "--help" || name == "-h") return std::fputs(Usage, stdout), cli::ecDone;
+    for (const TCommand &c : Commands)
+      if (name == QLatin1String(c.name)) return c.run(args);
+    return cli::UsageError("unknown command: " + name, Usage);
+  } catch (const cli::TCliError &e) {
+    if (e.Code == cli::ecUsage) return cli::UsageError(e.Message, Usage);
+    cli::PrintErr("vantrel-cli: " + e.Message);
+    return e.Code;
+  } catch (const std::exception &e) {
+    cli::PrintErr("vantrel-cli: " + QString::fromUtf8(e.what()));
+    return cli::ecFailed;
+  }
 }

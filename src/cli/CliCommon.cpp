@@ -1,0 +1,56 @@
+#include "cli/CliCommon.h"
+
+#include <cstdio>
+
+#include "storage/ConfigSetup.h"
+#include "storage/SharedModel.h"
+#include "storage/TSettingsFile.h"
+
+namespace vantrel::cli {
+
+std::optional<QString> TArgs::Option(const QString &name) {
+  const int at = FArgs.indexOf(name);
+  if (at < 0) return std::nullopt;
+  if (at + 1 >= FArgs.size()) throw TCliError{ecUsage, name + " needs a value"};
+  const QString value = FArgs[at + 1];
+  FArgs.remove(at, 2);
+  return value;
+}
+
+QStringList TArgs::Options(const QString &name) {
+  QStringList out;
+  while (auto v = Option(name)) out << *v;
+  return out;
+}
+
+bool TArgs::Flag(const QString &name) { return FArgs.removeAll(name) > 0; }
+
+QString TArgs::Next() { return FArgs.isEmpty() ? QString() : FArgs.takeFirst(); }
+
+void TArgs::ExpectEnd() const {
+  if (!FArgs.isEmpty()) throw TCliError{ecUsage, "unexpected argument: " + FArgs.first()};
+}
+
+void PrintOut(const QString &text) {
+  std::fputs((text + '\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+void PrintErr(const QString &text) {
+  std::fputs((text + '\n').toUtf8().constData(), stderr);
+  std::fflush(stderr);
+}
+
+int UsageError(const QString &message, const char *usage) {
+  if (!message.isEmpty()) PrintErr("vantrel-cli: " + message);
+  std::fputs(usage, stderr);
+  return ecUsage;
+}
+
+QString LoadProgramSettings() {
+  TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
+  return LoadCentralConnection(settings);
+}
+
+}  // namespace vantrel::cli
