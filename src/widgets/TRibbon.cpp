@@ -1,0 +1,395 @@
+#include "widgets/TRibbon.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+namespace {
+
+const QColor TabRow(0x1f, 0x4e, 0x79);
+const QColor BodyTop(0xfa, 0xfc, 0xfe);
+const QColor BodyBottom(0xe4, 0xeb, 0xf3);
+const QColor Edge(0xb8, 0xc6, 0xd6);
+const int TabRowHeight = 30;
+const int RibbonHeight = 163;
+
+}  // namespace
+
+// --- button ---------------------------------------------------------------------
+
+TRibbonButton::TRibbonButton(const QIcon &icon, const QString &text, QWidget *parent) : QToolButton(parent) {
+  setIcon(icon);
+  setText(text);
+  setIconSize(QSize(32, 32));
+  setAutoRaise(true);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+void TRibbonButton::SetHint(const QString &title, const QString &note) {
+  setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), note.toHtmlEscaped()));
+}
+
+QSize TRibbonButton::sizeHint() const {
+  const QFontMetrics fm(font());
+  int textWidth = 0;
+  for (const QString &line : text().split('\n')) textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+  // Long single-line captions wrap onto two lines at the middle space.
+  if (!text().contains('\n') && textWidth > 90) {
+    const int mid = text().size() / 2;
+    int split = text().lastIndexOf(' ', mid);
+    if (split < 0) split = text().indexOf(' ', mid);
+    if (split > 0)
+      textWidth = std::max(fm.horizontalAdvance(text().left(split)), fm.horizontalAdvance(text().mid(split + 1)));
+  }
+  return QSize(std::max(58, textWidth + 16), 96);
+}
+
+void TRibbonButton::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool open = FDropDown && FDropDown->IsOpen();
+  const bool hot = isEnabled() && (underMouse() || open || isDown() || hasFocus());
+  if (hot) {
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    const bool pressed = isDown() || open;
+    g.setColorAt(0, pressed ? QColor(0xc3, 0xdc, 0xf5) : QColor(0xf0, 0xf7, 0xff));
+    g.setColorAt(1, pressed ? QColor(0xa9, 0xcb, 0xee) : QColor(0xd2, 0xe6, 0xfa));
+    p.setPen(QPen(QColor(0x7f, 0xaa, 0xd9), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, 4, 4);
+  }
+  const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+  const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF(), mode);
+  p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 8), pm);
+
+  QString caption = text();
+  const QFontMetrics fm(font());
+  if (!caption.contains('\n') && fm.horizontalAdvance(caption) > 90) {
+    const int mid = caption.size() / 2;
+    int split = caption.lastIndexOf(' ', mid);
+    if (split < 0) split = caption.indexOf(' ', mid);
+    if (split > 0) caption[split] = '\n';
+  }
+  p.setPen(isEnabled() ? QColor(0x1f, 0x2d, 0x3d) : QColor(0x9a, 0xa5, 0xb1));
+  const QRect textRect(4, 8 + iconSize().height() + 4, width() - 8, fm.height() * 2 + 2);
+  p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, caption);
+  if (FDropDown) {
+    const int lines = caption.count('\n') + 1;
+    const double y = textRect.top() + lines * fm.height() + 5;
+    const double x = width() / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(isEnabled() ? QColor(0x3c, 0x4a, 0x5c) : QColor(0xb0, 0xb9, 0xc3));
+    p.drawPolygon(QPolygonF({QPointF(x - 3.5, y), QPointF(x + 3.5, y), QPointF(x, y + 4)}));
+  }
+}
+
+// --- drop-down ------------------------------------------------------------------
+
+TRibbonDropDown::TRibbonDropDown(TRibbon *ribbon, TRibbonButton *button, QWidget *parent)
+    : QFrame(parent, Qt::Popup), FRibbon(ribbon), FButton(button) {
+  setObjectName(button->objectName() + "Control");
+  setMouseTracking(true);
+  setAttribute(Qt::WA_WindowPropagation);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(1, 1, 1, 1);
+  outer->setSpacing(0);
+  FHeader = new QLabel(this);
+  FHeader->setObjectName("DropDownHeader");
+  FHeader->setStyleSheet(
+      "QLabel#DropDownHeader { font-weight: bold; color: #1f4e79; padding: 6px 10px;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fc, stop:1 #e3ebf4);"
+      " border-bottom: 1px solid #c9d6e4; }");
+  outer->addWidget(FHeader);
+  auto *body = new QWidget(this);
+  FBody = new QVBoxLayout(body);
+  FBody->setContentsMargins(6, 6, 6, 6);
+  outer->addWidget(body, 1);
+  FFooter = new QWidget(this);
+  FFooter->setObjectName("DropDownFooter");
+  FFooter->setStyleSheet("QWidget#DropDownFooter { background: #e9eff6; border-top: 1px solid #c9d6e4; }");
+  auto *footer = new QHBoxLayout(FFooter);
+  footer->setContentsMargins(0, 0, 0, 0);
+  footer->addStretch();
+  footer->addWidget(new QSizeGrip(FFooter), 0, Qt::AlignBottom | Qt::AlignRight);
+  FFooter->setFixedHeight(16);
+  outer->addWidget(FFooter);
+  hide();
+}
+
+void TRibbonDropDown::SetPanel(QWidget *panel) {
+  if (FPanel == panel) return;
+  if (FPanel) FBody->removeWidget(FPanel);
+  FPanel = panel;
+  if (!panel) return;
+  panel->setParent(this);
+  FBody->addWidget(panel);
+  panel->show();
+}
+
+void TRibbonDropDown::SetCaption(const QString &caption) {
+  FHeader->setText(caption);
+  FHeader->setVisible(!caption.isEmpty());
+}
+
+QString TRibbonDropDown::Caption() const { return FHeader->text(); }
+
+void TRibbonDropDown::SetFooterVisible(bool on) { FFooter->setVisible(on); }
+
+bool TRibbonDropDown::FooterVisible() const { return !FFooter->isHidden(); }
+
+void TRibbonDropDown::Open() {
+  FRibbon->HideDropDowns();
+  emit AboutToOpen();
+  adjustSize();
+  const QSize size = sizeHint().expandedTo(QSize(160, 60));
+  // Under the button, aligned with its leading edge, kept on the screen.
+  QPoint at = FButton->mapToGlobal(QPoint(0, FButton->height()));
+  if (FButton->layoutDirection() == Qt::RightToLeft) at.rx() += FButton->width() - size.width();
+  if (const QScreen *screen = FButton->screen()) {
+    const QRect area = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    at.setY(std::min(at.y(), std::max(area.top(), area.bottom() - size.height())));
+  }
+  resize(size);
+  move(at);
+  // The button the pointer rests on now does not count as entered.
+  FUnderMouse = nullptr;
+  for (QWidget *w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget())
+    if (FRibbon->IsHoverButton(w)) {
+      FUnderMouse = w;
+      break;
+    }
+  show();
+  FButton->update();
+}
+
+void TRibbonDropDown::mouseMoveEvent(QMouseEvent *event) {
+  QFrame::mouseMoveEvent(event);
+  if (rect().contains(event->position().toPoint())) return;
+  // The drop-down holds the pointer while open: entering a ribbon button is seen here.
+  QWidget *over = nullptr;
+  for (QWidget *w = QApplication::widgetAt(event->globalPosition().toPoint()); w; w = w->parentWidget())
+    if (FRibbon->IsHoverButton(w)) {
+      over = w;
+      break;
+    }
+  if (over && over != FUnderMouse) {
+    FUnderMouse = over;
+    FRibbon->HideDropDowns();
+    return;
+  }
+  FUnderMouse = over;
+}
+
+void TRibbonDropDown::mousePressEvent(QMouseEvent *event) {
+  // A press on the own button only closes; one elsewhere also reaches what is under it.
+  const QPoint local = FButton->mapFromGlobal(event->globalPosition().toPoint());
+  setAttribute(Qt::WA_NoMouseReplay, FButton->rect().contains(local));
+  QFrame::mousePressEvent(event);
+}
+
+void TRibbonDropDown::hideEvent(QHideEvent *event) {
+  QFrame::hideEvent(event);
+  FButton->update();
+  emit Closed();
+}
+
+void TRibbonDropDown::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.setPen(QColor(0x8d, 0xa6, 0xc1));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// --- tool bar -------------------------------------------------------------------
+
+TRibbonToolBar::TRibbonToolBar(TRibbon *ribbon, const QString &caption, QWidget *parent)
+    : QFrame(parent), FRibbon(ribbon) {
+  setObjectName("RibbonToolBar");
+  setStyleSheet("QFrame#RibbonToolBar { border: none; border-right: 1px solid #c7d2de; margin: 0px; }");
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(4, 4, 5, 2);
+  column->setSpacing(0);
+  FItems = new QHBoxLayout;
+  FItems->setSpacing(2);
+  column->addLayout(FItems, 1);
+  FCaption = new QLabel(caption, this);
+  FCaption->setAlignment(Qt::AlignCenter);
+  FCaption->setStyleSheet("color: #5a6b7e; padding: 2px 4px 1px 4px;");
+  column->addWidget(FCaption);
+}
+
+void TRibbonToolBar::SetCaption(const QString &caption) { FCaption->setText(caption); }
+
+QString TRibbonToolBar::Caption() const { return FCaption->text(); }
+
+TRibbonButton *TRibbonToolBar::AddButton(const QString &name, TRibbonGlyph glyph, const QString &text) {
+  auto *button = new TRibbonButton(RibbonIcon(glyph), text, this);
+  button->setObjectName(name);
+  FItems->addWidget(button);
+  FRibbon->RegisterHoverButton(button);
+  return button;
+}
+
+TRibbonButton *TRibbonToolBar::AddMenuButton(const QString &name, TRibbonGlyph glyph, const QString &text) {
+  TRibbonButton *button = AddButton(name, glyph, text);
+  button->FDropDown = new TRibbonDropDown(FRibbon, button, this);
+  FRibbon->AddDropDown(button->FDropDown);
+  connect(button, &QToolButton::clicked, button->FDropDown, &TRibbonDropDown::Open);
+  return button;
+}
+
+QCheckBox *TRibbonToolBar::AddCheckBox(const QString &name, const QString &text, bool checked) {
+  auto *box = new QCheckBox(text, this);
+  box->setObjectName(name);
+  box->setChecked(checked);
+  box->setStyleSheet("QCheckBox { color: #1f2d3d; padding: 4px 2px; }");
+  auto *holder = new QVBoxLayout;
+  holder->setContentsMargins(2, 6, 4, 0);
+  holder->addWidget(box);
+  holder->addStretch();
+  FItems->addLayout(holder);
+  return box;
+}
+
+// --- page -----------------------------------------------------------------------
+
+TRibbonPage::TRibbonPage(TRibbon *ribbon, QWidget *parent) : QWidget(parent), FRibbon(ribbon) {
+  FBars = new QHBoxLayout(this);
+  FBars->setContentsMargins(4, 2, 4, 2);
+  FBars->setSpacing(2);
+  FBars->addStretch();
+}
+
+TRibbonToolBar *TRibbonPage::AddToolBar(const QString &name, const QString &caption) {
+  auto *bar = new TRibbonToolBar(FRibbon, caption, this);
+  bar->setObjectName(name);
+  FBars->insertWidget(FBars->count() - 1, bar);
+  return bar;
+}
+
+// --- ribbon ---------------------------------------------------------------------
+
+TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
+  setFixedHeight(RibbonHeight);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 1);
+  column->setSpacing(0);
+
+  auto *tabRow = new QHBoxLayout;
+  tabRow->setContentsMargins(0, 0, 0, 0);
+  tabRow->setSpacing(6);
+  FSystemButton = new QToolButton(this);
+  FSystemButton->setObjectName("SystemButton");
+  FSystemButton->setText("System");
+  FSystemButton->setFixedHeight(TabRowHeight);
+  FSystemButton->setMinimumWidth(78);
+  FSystemButton->setStyleSheet(
+      "QToolButton#SystemButton { color: white; font-weight: bold; border: none; padding: 0 16px;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8893d, stop:1 #c75f17); }"
+      "QToolButton#SystemButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+      " stop:0 #f29a50, stop:1 #d56b20); }"
+      "QToolButton#SystemButton::menu-indicator { image: none; width: 0; }");
+  tabRow->addWidget(FSystemButton);
+
+  FTabs = new QTabBar(this);
+  FTabs->setObjectName("RibbonTabs");
+  FTabs->setDrawBase(false);
+  FTabs->setExpanding(false);
+  FTabs->setFixedHeight(TabRowHeight);
+  FTabs->setStyleSheet(
+      "QTabBar#RibbonTabs { background: transparent; }"
+      "QTabBar#RibbonTabs::tab { color: #dce8f4; background: transparent; border: none;"
+      " padding: 5px 18px 5px 18px; margin-top: 3px; margin-right: 2px;"
+      " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
+      "QTabBar#RibbonTabs::tab:hover:!selected { background: rgba(255,255,255,0.14); color: white; }"
+      "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }");
+  tabRow->addWidget(FTabs);
+  tabRow->addStretch();
+  column->addLayout(tabRow);
+
+  FPages = new QStackedWidget(this);
+  column->addWidget(FPages, 1);
+
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int index) {
+    HideDropDowns();
+    FPages->setCurrentIndex(index);
+    emit ActivePageChanged(index);
+  });
+}
+
+TRibbonPage *TRibbon::AddPage(const QString &name, const QString &caption) {
+  auto *page = new TRibbonPage(this, FPages);
+  page->setObjectName(name);
+  FPages->addWidget(page);
+  const QSignalBlocker quiet(FTabs);  // the first tab must not announce a change before the page exists
+  FTabs->addTab(caption);
+  FPages->setCurrentIndex(FTabs->currentIndex());
+  return page;
+}
+
+int TRibbon::PageCount() const { return FTabs->count(); }
+
+void TRibbon::SetPageCaption(int index, const QString &caption) { FTabs->setTabText(index, caption); }
+
+QString TRibbon::PageCaption(int index) const { return FTabs->tabText(index); }
+
+int TRibbon::ActivePage() const { return FTabs->currentIndex(); }
+
+void TRibbon::SetActivePage(int index) {
+  if (index < 0 || index >= FTabs->count()) return;
+  FTabs->setCurrentIndex(index);
+}
+
+TRibbonDropDown *TRibbon::OpenDropDown() const {
+  for (TRibbonDropDown *d : FDropDowns)
+    if (d->IsOpen()) return d;
+  return nullptr;
+}
+
+void TRibbon::HideDropDowns() {
+  for (TRibbonDropDown *d : FDropDowns)
+    if (d->isVisible()) d->hide();
+}
+
+void TRibbon::RegisterHoverButton(QWidget *button) {
+  FHoverButtons.emplace_back(button);
+  button->installEventFilter(this);
+}
+
+bool TRibbon::IsHoverButton(QWidget *widget) const {
+  for (const auto &b : FHoverButtons)
+    if (b == widget) return true;
+  return false;
+}
+
+bool TRibbon::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Enter && IsHoverButton(qobject_cast<QWidget *>(watched))) HideDropDowns();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TRibbon::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(QRect(0, 0, width(), TabRowHeight), TabRow);
+  QLinearGradient body(0, TabRowHeight, 0, height());
+  body.setColorAt(0, BodyTop);
+  body.setColorAt(1, BodyBottom);
+  p.fillRect(QRect(0, TabRowHeight, width(), height() - TabRowHeight), body);
+  p.setPen(Edge);
+  p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+}  // namespace vantrel

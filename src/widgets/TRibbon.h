@@ -1,0 +1,162 @@
+#pragma once
+// The ribbon of the main window: a row of page tabs with the System button at
+// its start, and under it one page at a time, each a row of captioned tool bars
+// holding large buttons, menu buttons and check boxes.
+//
+// A menu button owns a drop-down (TRibbonDropDown) that shows a panel borrowed
+// from another window. The panel is moved into the drop-down once and stays
+// there, so whatever the user set in it is still there the next time. At most
+// one drop-down is open: opening one closes the others, and the mouse entering
+// any ribbon button closes them all.
+#include <QCheckBox>
+#include <QFrame>
+#include <QIcon>
+#include <QPointer>
+#include <QToolButton>
+#include <vector>
+
+#include "widgets/TRibbonIcons.h"
+
+class QLabel;
+class QHBoxLayout;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class TRibbon;
+class TRibbonDropDown;
+
+// A large ribbon button: glyph above a caption of up to two lines; a menu
+// button adds a small arrow and opens its drop-down when clicked.
+class TRibbonButton : public QToolButton {
+  Q_OBJECT
+ public:
+  TRibbonButton(const QIcon &icon, const QString &text, QWidget *parent = nullptr);
+  void SetHint(const QString &title, const QString &note);
+  TRibbonDropDown *DropDown() const { return FDropDown; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  friend class TRibbonToolBar;
+  TRibbonDropDown *FDropDown = nullptr;
+};
+
+// The pop-up under a menu button. The header shows a caption; the footer (a
+// size grip) can be hidden.
+class TRibbonDropDown : public QFrame {
+  Q_OBJECT
+ public:
+  TRibbonDropDown(TRibbon *ribbon, TRibbonButton *button, QWidget *parent);
+
+  TRibbonButton *Button() const { return FButton; }
+  // Shows panel from now on; the panel becomes the drop-down's child and stays so.
+  void SetPanel(QWidget *panel);
+  QWidget *Panel() const { return FPanel; }
+  void SetCaption(const QString &caption);
+  QString Caption() const;
+  void SetFooterVisible(bool on);
+  bool FooterVisible() const;
+
+  // Closes every other drop-down of the ribbon, then shows this one under its button.
+  void Open();
+  bool IsOpen() const { return isVisible(); }
+
+ signals:
+  // Before the drop-down shows (after the others closed).
+  void AboutToOpen();
+  void Closed();
+
+ protected:
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  TRibbon *FRibbon;
+  TRibbonButton *FButton;
+  QPointer<QWidget> FPanel;
+  QLabel *FHeader;
+  QWidget *FFooter;
+  QVBoxLayout *FBody;
+  QPointer<QWidget> FUnderMouse;  // ribbon button the pointer is over
+};
+
+// A captioned group of buttons on a page.
+class TRibbonToolBar : public QFrame {
+  Q_OBJECT
+ public:
+  TRibbonToolBar(TRibbon *ribbon, const QString &caption, QWidget *parent);
+  void SetCaption(const QString &caption);
+  QString Caption() const;
+
+  TRibbonButton *AddButton(const QString &name, TRibbonGlyph glyph, const QString &text);
+  // A menu button with its drop-down.
+  TRibbonButton *AddMenuButton(const QString &name, TRibbonGlyph glyph, const QString &text);
+  // A check box in a column of its own, at the top of the tool bar.
+  QCheckBox *AddCheckBox(const QString &name, const QString &text, bool checked);
+
+ private:
+  TRibbon *FRibbon;
+  QHBoxLayout *FItems;
+  QLabel *FCaption;
+};
+
+class TRibbonPage : public QWidget {
+  Q_OBJECT
+ public:
+  TRibbonPage(TRibbon *ribbon, QWidget *parent);
+  TRibbonToolBar *AddToolBar(const QString &name, const QString &caption);
+
+ private:
+  TRibbon *FRibbon;
+  QHBoxLayout *FBars;
+};
+
+class TRibbon : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TRibbon(QWidget *parent = nullptr);
+
+  TRibbonPage *AddPage(const QString &name, const QString &caption);
+  int PageCount() const;
+  void SetPageCaption(int index, const QString &caption);
+  QString PageCaption(int index) const;
+  int ActivePage() const;
+  void SetActivePage(int index);
+
+  QToolButton *SystemButton() const { return FSystemButton; }
+
+  // Every drop-down of the ribbon, in creation order.
+  const std::vector<TRibbonDropDown *> &DropDowns() const { return FDropDowns; }
+  TRibbonDropDown *OpenDropDown() const;
+  void HideDropDowns();
+
+  // Hover rule: the pointer entering a registered button closes every drop-down.
+  void RegisterHoverButton(QWidget *button);
+  bool IsHoverButton(QWidget *widget) const;
+
+ signals:
+  void ActivePageChanged(int index);
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  friend class TRibbonToolBar;
+  void AddDropDown(TRibbonDropDown *dropDown) { FDropDowns.push_back(dropDown); }
+
+  QToolButton *FSystemButton;
+  QTabBar *FTabs;
+  QStackedWidget *FPages;
+  std::vector<TRibbonDropDown *> FDropDowns;
+  std::vector<QPointer<QWidget>> FHoverButtons;
+};
+
+}  // namespace vantrel
