@@ -7,9 +7,11 @@ namespace vantrel {
 TRowInserter::TRowInserter(TConnection &db, const QString &table, const QStringList &columns) : FColumns(columns) {
   if (columns.isEmpty()) throw EDatabaseError(QStringLiteral("No columns to insert into %1").arg(table));
   QStringList quoted, marks;
-  // Quoted because some column names ("desc") are SQL words.
+  // Quoted because some column names ("desc") are SQL words; MySQL reads
+  // double quotes as a text literal, so it gets its own quote.
+  const QChar q = db.AProtocol == TConnectionProtocol::cpMysql ? QChar('`') : QChar('"');
   for (const QString &c : columns) {
-    quoted << '"' + ValidIdentifier(c, "column") + '"';
+    quoted << q + ValidIdentifier(c, "column") + q;
     marks << QStringLiteral("?");
   }
   FSQL = QStringLiteral("insert into %1 (%2) values (%3)")

@@ -1,8 +1,8 @@
 #pragma once
-// Writes rows into a local table with every value bound as text: quotes,
-// semicolons and any other character are stored exactly as given. The row id
-// column is left to SQLite. Prepared once, executed per row; wrap bulk writes
-// in BEGIN/END on the same connection.
+// Writes rows into a table (local, or remote on MySQL) with every value bound
+// as text: quotes, semicolons and any other character are stored exactly as
+// given. The row id column is left to the database. Prepared once, executed
+// per row; wrap bulk writes in BEGIN/END on the same connection.
 #include <QString>
 #include <QStringList>
 #include <memory>

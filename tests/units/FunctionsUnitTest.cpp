@@ -17,6 +17,9 @@ TEST(TimeHelpers, HMSRoundTrips) {
   EXPECT_EQ(SecondsToHMS(3725), "1 H 2 M 5 S");
   EXPECT_EQ(SecondsToHMS(0), "0 H 0 M 0 S");
   EXPECT_EQ(SecondsToHMS(86400), "24 H 0 M 0 S");
+  // A split of s / 3600 in floating point gives "23 H 59 M 58 S" here.
+  EXPECT_EQ(SecondsToHMS(86399), "23 H 59 M 59 S");
+  EXPECT_EQ(SecondsToHMS(7199), "1 H 59 M 59 S");
   for (int s : {0, 1, 59, 3600, 3725, 86399, 86400, 900000}) EXPECT_EQ(HMSToSeconds(SecondsToHMS(s)), s) << s;
 }
 
