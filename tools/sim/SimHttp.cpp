@@ -1,0 +1,110 @@
+#include "SimHttp.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+#include <stdexcept>
+
+#include "SimRecords.h"
+
+namespace vantrel::sim {
+
+TSimHttpServer::TSimHttpServer(TServeOptions options, QObject *parent)
+    : QObject(parent), FOptions(std::move(options)), FServer(new QTcpServer(this)) {
+  connect(FServer, &QTcpServer::newConnection, this, &TSimHttpServer::OnConnection);
+}
+
+TSimHttpServer::~TSimHttpServer() = default;
+
+void TSimHttpServer::Start() {
+  if (!FServer->listen(QHostAddress::LocalHost, quint16(FOptions.port)))
+    throw std::runtime_error(QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                                 .arg(FOptions.port).arg(FServer->errorString()).toStdString());
+}
+
+int TSimHttpServer::Port() const { return FServer->serverPort(); }
+
+QByteArray TSimHttpServer::Installer() const {
+  if (!FOptions.installerPath.isEmpty()) {
+    QFile f(FOptions.installerPath);
+    if (f.open(QIODevice::ReadOnly)) return f.readAll();
+    return {};
+  }
+  return QByteArrayLiteral("#!/bin/sh\n# Installer offered by the simulated update server.\necho 'Vantrel ") +
+         FOptions.updateVersion.toUtf8() + QByteArrayLiteral(" installer (simulated)'\n");
+}
+
+QJsonObject TSimHttpServer::LiveAnswer(const QString &unit, int64_t now) {
+  const TTrackerSpec *t = FOptions.world.TrackerByUnit(unit);
+  if (!t) return {};
+  auto &sim = FVehicles[unit];
+  if (!sim) sim = std::make_unique<TVehicleSim>(FOptions.world, *t);
+  const TSample cur = sim->At(now);
+  const TSample prev = sim->At(now - FOptions.world.params.interval);
+  const bool zero = t->model == TTrackerModel::LW452 && !cur.fix;
+  auto fixed = [](double v, int d) { return QString::number(v, 'f', d); };
+  return QJsonObject{
+      {"gm_time", QString::number(now)},
+      {"gm_lat", zero ? QStringLiteral("0") : fixed(cur.pos.lat, 6)},
+      {"gm_lng", zero ? QStringLiteral("0") : fixed(cur.pos.lng, 6)},
+      {"gm_speed", QString::number(cur.speed)},
+      {"gm_ori", QString::number(cur.heading)},
+      {"gm_mileage", fixed(std::round(cur.odoKm * 1000) / 1000, 3)},
+      {"gm_data", LiveStatusText(*t, cur, prev)},
+  };
+}
+
+THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
+  const QUrl url(QString::fromUtf8(target));
+  const QString path = url.path();
+  const QUrlQuery query(url);
+  if (path == QLatin1String("/") && query.hasQueryItem(QStringLiteral("id"))) {
+    const QJsonObject live = LiveAnswer(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), now);
+    if (live.isEmpty()) return {404, "application/json", "{}"};
+    return {200, "application/json", QJsonDocument(live).toJson(QJsonDocument::Compact)};
+  }
+  const QString base = '/' + FOptions.updatePath + '/';
+  if (path == base + QStringLiteral("info.txt")) return {200, "text/plain", FOptions.updateVersion.toUtf8()};
+  const QString setup = base + FOptions.updateVersion + QStringLiteral("/64/setup.exe");
+  if (path == setup) return {200, "application/octet-stream", Installer()};
+  if (path == setup + QStringLiteral(".sha256"))
+    return {200, "text/plain", QCryptographicHash::hash(Installer(), QCryptographicHash::Sha256).toHex() + "  setup.exe\n"};
+  return {404, "text/plain", "not found\n"};
+}
+
+void TSimHttpServer::OnConnection() {
+  while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  }
+}
+
+void TSimHttpServer::OnReadyRead(QTcpSocket *socket) {
+  QByteArray buffer = socket->property("request").toByteArray() + socket->readAll();
+  if (buffer.size() > 64 * 1024) {
+    socket->abort();
+    return;
+  }
+  if (!buffer.contains("\r\n\r\n")) {
+    socket->setProperty("request", buffer);
+    return;
+  }
+  const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
+  THttpAnswer a;
+  if (line.size() < 2 || (line[0] != "GET" && line[0] != "HEAD")) a = {405, "text/plain", "only GET\n"};
+  else a = Answer(line[1], QDateTime::currentSecsSinceEpoch());
+  const char *reason = a.status == 200 ? "OK" : a.status == 404 ? "Not Found" : "Method Not Allowed";
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason + "\r\nContent-Type: " + a.contentType +
+                    "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+  socket->write(head);
+  if (line.value(0) != "HEAD") socket->write(a.body);
+  socket->disconnectFromHost();
+}
+
+}  // namespace vantrel::sim
