@@ -26,10 +26,16 @@ TRowInserter TRowInserter::GpsTrack(TConnection &db) {
 void TRowInserter::Insert(const QStringList &values) {
   if (values.size() != FColumns.size())
     throw EDatabaseError(QStringLiteral("%1 values for %2 columns: %3").arg(values.size()).arg(FColumns.size()).arg(FSQL));
-  TParams params;
-  params.reserve(values.size());
-  for (const QString &v : values) params << (v.isNull() ? QString("") : v);  // empty, never NULL
-  FStatement->Execute(params);
+  // Bound as UTF-8 text directly: a null QString gives "" (empty, never NULL).
+  std::vector<QByteArray> utf8;
+  utf8.reserve(values.size());
+  std::vector<std::string_view> views;
+  views.reserve(values.size());
+  for (const QString &v : values) {
+    utf8.push_back(v.toUtf8());
+    views.emplace_back(utf8.back().constData(), static_cast<size_t>(utf8.back().size()));
+  }
+  FStatement->ExecuteText(views);
 }
 
 void TRowInserter::InsertText(const std::vector<std::string_view> &utf8Values) {
