@@ -87,6 +87,17 @@ TEST_F(ConfigSetupTest, AccountFolderLiesInTheFolderAddedLast) {
   EXPECT_EQ(AppSettings.Path, a + "/acc");
 }
 
+TEST_F(ConfigSetupTest, NeverSynchronisedAccountReloadsToTheEnd) {
+  StoreAccount("u", "acc", 1);
+  ReadConfigLists();
+  ASSERT_TRUE(AddDataFolder(NewFolder("a"), "u"));
+  int trackerLists = 0;
+  auto c = QObject::connect(&ListsNotifier(), &TListsNotifier::TrackerListsChanged, [&] { ++trackerLists; });
+  EXPECT_TRUE(ListsNotifier().draw_Lists(TModules::mAll));  // every table it reads exists
+  QObject::disconnect(c);
+  EXPECT_EQ(trackerLists, 1);
+}
+
 TEST_F(ConfigSetupTest, AddingRewritesEveryFolderCheckedAndIgnoresDuplicates) {
   const QString quoted = NewFolder("it's \"here\"; x");
   ASSERT_TRUE(config().AddFolder(quoted));
