@@ -63,12 +63,7 @@ bool TSyncSession::IsRunning() const { return CurrentSyncThread != nullptr; }
 void TSyncSession::StopSyn() {
   if (FStopping) return;
   FStopping = true;
-  AppSettings.StopSync = true;
-  if (CurrentSyncThread) CurrentSyncThread->StopThreadSync();
-  // Workers stay alive until their coordinator is disposed of below, so the
-  // pointers of the snapshot are valid even if a worker has just left.
-  for (TSyncOneThread *w : RunningDownloads.Snapshot()) w->StopThreadSync();
-  WakeWaiters();
+  RequestStop();
   // Progress notifications keep arriving while we wait.
   if (!RunningDownloads.IsEmpty()) {
     QEventLoop loop;
@@ -87,6 +82,17 @@ void TSyncSession::StopSyn() {
   AppSettings.SyncWork = false;
   FRunOpen = false;
   FStopping = false;
+}
+
+void TSyncSession::RequestStop() {
+  AppSettings.StopSync = true;
+  // The coordinator is disposed of only on this object's thread after every
+  // worker has left the running list, so it outlives any worker calling here.
+  if (TSyncThread *coordinator = CurrentSyncThread.get()) coordinator->StopThreadSync();
+  // Workers stay alive until their coordinator is disposed of, so the
+  // pointers of the snapshot are valid even if a worker has just left.
+  for (TSyncOneThread *w : RunningDownloads.Snapshot()) w->StopThreadSync();
+  WakeWaiters();
 }
 
 void TSyncSession::DisposeCoordinator() {

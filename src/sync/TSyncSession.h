@@ -79,6 +79,9 @@ class TSyncSession : public QObject {
   // worker has left RunningDownloads and the coordinator is gone. Also runs
   // by itself when AfterSync arrives, so a finished run is disposed of.
   void StopSyn();
+  // Asks the coordinator and every running worker to stop, without waiting.
+  // Any thread (a worker's own notification handler included).
+  void RequestStop();
   bool IsRunning() const;
 
   // --- the "lists drawn" hand-shake -----------------------------------------
