@@ -1,5 +1,6 @@
 #include "storage/TListsLoader.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <vector>
@@ -122,6 +123,12 @@ bool TListsNotifier::draw_Lists(TModules module, TConnection *info, bool haveDat
 
 TListsNotifier &ListsNotifier() {
   static TListsNotifier notifier;
+  // Queued reloads must run on the main thread even when a worker asks first.
+  static const bool onMainThread = [] {
+    if (QCoreApplication *app = QCoreApplication::instance()) notifier.moveToThread(app->thread());
+    return true;
+  }();
+  (void)onMainThread;
   return notifier;
 }
 

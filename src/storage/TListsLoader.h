@@ -49,7 +49,8 @@ class TListsNotifier : public QObject {
   void ReloadFailed(const QString &message);
 };
 
-// The process-wide notifier. Its first use must be on the main thread.
+// The process-wide notifier; it lives on the main thread (the application
+// object's thread when one exists at its first use).
 TListsNotifier &ListsNotifier();
 
 }  // namespace vantrel
