@@ -1,10 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/TApplicationStart.h"
 
-int main(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Vantrel Fleet Management Reports");
-  window.show();
-  return app.exec();
-}
+int main(int argc, char **argv) { return vantrel::RunApplication(argc, argv); }

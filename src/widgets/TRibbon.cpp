@@ -53,7 +53,8 @@ QSize TRibbonButton::sizeHint() const {
     if (split > 0)
       textWidth = std::max(fm.horizontalAdvance(text().left(split)), fm.horizontalAdvance(text().mid(split + 1)));
   }
-  return QSize(std::max(58, textWidth + 16), 96);
+  // Icon, up to two caption lines and the menu arrow.
+  return QSize(std::max(58, textWidth + 16), 8 + iconSize().height() + 4 + fm.height() * 2 + 12);
 }
 
 void TRibbonButton::paintEvent(QPaintEvent *) {
@@ -218,8 +219,6 @@ void TRibbonDropDown::paintEvent(QPaintEvent *) {
 
 TRibbonToolBar::TRibbonToolBar(TRibbon *ribbon, const QString &caption, QWidget *parent)
     : QFrame(parent), FRibbon(ribbon) {
-  setObjectName("RibbonToolBar");
-  setStyleSheet("QFrame#RibbonToolBar { border: none; border-right: 1px solid #c7d2de; margin: 0px; }");
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(4, 4, 5, 2);
   column->setSpacing(0);
@@ -232,6 +231,19 @@ TRibbonToolBar::TRibbonToolBar(TRibbon *ribbon, const QString &caption, QWidget 
   column->addWidget(FCaption);
 }
 
+void TRibbonToolBar::paintEvent(QPaintEvent *) {
+  // A separator on the trailing edge, fading out at both ends.
+  QPainter p(this);
+  const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
+  QLinearGradient g(0, 0, 0, height());
+  g.setColorAt(0, QColor(0xc7, 0xd2, 0xde, 0));
+  g.setColorAt(0.2, QColor(0xc7, 0xd2, 0xde));
+  g.setColorAt(0.85, QColor(0xc7, 0xd2, 0xde));
+  g.setColorAt(1, QColor(0xc7, 0xd2, 0xde, 0));
+  p.setPen(QPen(QBrush(g), 1));
+  p.drawLine(x, 4, x, height() - 4);
+}
+
 void TRibbonToolBar::SetCaption(const QString &caption) { FCaption->setText(caption); }
 
 QString TRibbonToolBar::Caption() const { return FCaption->text(); }
@@ -239,7 +251,14 @@ QString TRibbonToolBar::Caption() const { return FCaption->text(); }
 TRibbonButton *TRibbonToolBar::AddButton(const QString &name, TRibbonGlyph glyph, const QString &text) {
   auto *button = new TRibbonButton(RibbonIcon(glyph), text, this);
   button->setObjectName(name);
-  FItems->addWidget(button);
+  if (FPendingColumn) {
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    FPendingColumn->addWidget(button, 0, Qt::AlignHCenter);
+    FPendingColumn->addStretch();
+    FPendingColumn = nullptr;
+  } else {
+    FItems->addWidget(button);
+  }
   FRibbon->RegisterHoverButton(button);
   return button;
 }
@@ -257,11 +276,11 @@ QCheckBox *TRibbonToolBar::AddCheckBox(const QString &name, const QString &text,
   box->setObjectName(name);
   box->setChecked(checked);
   box->setStyleSheet("QCheckBox { color: #1f2d3d; padding: 4px 2px; }");
-  auto *holder = new QVBoxLayout;
-  holder->setContentsMargins(2, 6, 4, 0);
-  holder->addWidget(box);
-  holder->addStretch();
-  FItems->addLayout(holder);
+  FPendingColumn = new QVBoxLayout;
+  FPendingColumn->setContentsMargins(2, 0, 2, 0);
+  FPendingColumn->setSpacing(0);
+  FPendingColumn->addWidget(box, 0, Qt::AlignHCenter);
+  FItems->addLayout(FPendingColumn);
   return box;
 }
 

@@ -98,12 +98,16 @@ class TRibbonToolBar : public QFrame {
   TRibbonButton *AddButton(const QString &name, TRibbonGlyph glyph, const QString &text);
   // A menu button with its drop-down.
   TRibbonButton *AddMenuButton(const QString &name, TRibbonGlyph glyph, const QString &text);
-  // A check box in a column of its own, at the top of the tool bar.
+  // A check box at the top of a new column; the next button goes under it.
   QCheckBox *AddCheckBox(const QString &name, const QString &text, bool checked);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   TRibbon *FRibbon;
   QHBoxLayout *FItems;
+  QVBoxLayout *FPendingColumn = nullptr;  // column of the last check box, waiting for its button
   QLabel *FCaption;
 };
 

@@ -411,7 +411,19 @@ QPixmap Render(TRibbonGlyph glyph, int size, qreal ratio) {
 QIcon RibbonIcon(TRibbonGlyph glyph) {
   QIcon icon;
   for (int size : {16, 24, 32, 48})
-    for (qreal ratio : {1.0, 2.0}) icon.addPixmap(Render(glyph, size, ratio));
+    for (qreal ratio : {1.0, 2.0}) {
+      const QPixmap normal = Render(glyph, size, ratio);
+      icon.addPixmap(normal);
+      // Disabled: the same colours, faded, rather than the style's flat grey.
+      QPixmap faded(normal.size());
+      faded.setDevicePixelRatio(ratio);
+      faded.fill(Qt::transparent);
+      QPainter p(&faded);
+      p.setOpacity(0.38);
+      p.drawPixmap(0, 0, normal);
+      p.end();
+      icon.addPixmap(faded, QIcon::Disabled);
+    }
   return icon;
 }
 

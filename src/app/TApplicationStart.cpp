@@ -1,0 +1,71 @@
+#include "app/TApplicationStart.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include "app/TFrmAbout.h"
+#include "app/TMainForm.h"
+#include "app/TSingleInstance.h"
+#include "options/forms/TOptionsForm.h"
+#include "shell/ShellSteps.h"
+#include "storage/SharedModel.h"
+#include "Units/ProgramFolder.h"
+
+namespace vantrel {
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    return false;
+  }
+}
+
+QString ApplicationTitle() { return QStringLiteral("Vantrel Fleet Management System"); }
+
+void CreateWindows() {
+  // Splash: the about window, on top, painted at once.
+  auto *about = new TFrmAbout;
+  about->VersionLabel->setText("V" VANTREL_VERSION);
+  about->PlatformLabel->setText(QSysInfo::WordSize == 64 ? "64 Bit" : "32 Bit");
+  about->ShowAsSplash();
+  QCoreApplication::processEvents();
+
+  auto *main = new TMainForm;
+  QObject::connect(main, &TMainForm::Exited, qApp, [] { QCoreApplication::exit(0); });
+  main->SetAboutWindow(about);
+  QObject::connect(main, &QObject::destroyed, about, &QObject::deleteLater);
+
+  // The shared dictionaries are process-wide objects (SharedModel); the
+  // synchronisation window's creation prepares the configuration.
+  QString centralError, setupError;
+  try {
+    const TConfigLists lists = OpenConfiguration(centralError, setupError);
+    if (lists.FirstRun) {
+      main->MainToolBarPager->SetActivePage(TMainForm::SyncPage);
+      main->HideSplash();
+    }
+  } catch (const std::exception &) {
+    // As in the message loop: a configuration file that cannot be opened
+    // leaves the lists empty and the program running.
+  }
+
+  auto *options = new TOptionsForm(main);
+  main->SetOptionsWindow(options);
+
+  main->showMaximized();
+}
+
+int RunApplication(int argc, char **argv) {
+  TApplication app(argc, argv);
+  if (!GuardSingleInstance()) return 0;
+  QStringList args = QCoreApplication::arguments();
+  AppSettings.AppPath = ResolveProgramFolder(args, QCoreApplication::applicationDirPath());
+  QApplication::setQuitOnLastWindowClosed(false);  // the exit sequence ends the run
+  CreateWindows();
+  return app.exec();
+}
+
+}  // namespace vantrel
