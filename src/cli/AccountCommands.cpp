@@ -1,6 +1,7 @@
 #include "cli/AccountCommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -141,6 +142,8 @@ int FolderCommand(const QStringList &args) {
     const QString path = a.Next();
     a.ExpectEnd();
     if (path.isEmpty()) return UsageError("folder add needs a path", FolderUsage);
+    // The window only offers existing folders; a script may name a new one.
+    if (!QDir().mkpath(absolute(path))) throw TCliError{ecFailed, "cannot create " + absolute(path)};
     if (!config.AddFolder(absolute(path))) PrintErr("already listed: " + absolute(path));
     SetupConnections(config);
     return ecDone;
@@ -149,6 +152,7 @@ int FolderCommand(const QStringList &args) {
     const QString from = a.Next(), to = a.Next();
     a.ExpectEnd();
     if (from.isEmpty() || to.isEmpty()) return UsageError("folder edit needs OLD and NEW", FolderUsage);
+    if (!QDir().mkpath(absolute(to))) throw TCliError{ecFailed, "cannot create " + absolute(to)};
     if (!config.EditFolder(listed(from), absolute(to))) throw TCliError{ecRefused, "not listed: " + from};
     SetupConnections(config);
     return ecDone;
