@@ -8,6 +8,7 @@
 #include "Units/ProgramFolder.h"
 #include "cli/AccountCommands.h"
 #include "cli/CliCommon.h"
+#include "cli/ReportCommand.h"
 #include "cli/SyncCommands.h"
 #include "storage/SharedModel.h"
 
@@ -23,11 +24,12 @@ const TCommand Commands[] = {
     {"folder", vantrel::cli::FolderCommand},
     {"sync", vantrel::cli::SyncCommand},
     {"trackers", vantrel::cli::TrackersCommand},
+    {"report", vantrel::cli::ReportCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report (COMMAND --help for each)\n";
 
 }  // namespace
 

@@ -1,0 +1,132 @@
+// On/off reports over the simulator's records, compared with what it says
+// really happened (its ground truth), for every state each model reports.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "SimGroundTruth.h"
+#include "SimRecords.h"
+#include "SimWorld.h"
+#include "reports/Reports.h"
+#include "storage/Schemas.h"
+#include "storage/TConnection.h"
+#include "support/RecordFiles.h"
+
+using namespace vantrel;
+
+namespace {
+
+constexpr int64_t End = 1796000000 - 1796000000 % 86400;
+constexpr int Days = 2;
+
+// The report kind of a ground-truth state.
+std::optional<TReportKind> KindOfState(int bit) {
+  switch (1u << bit) {
+    case sim::stRunning: return TReportKind::running;
+    case sim::stIdling: return TReportKind::idling;
+    case sim::stOverspeed: return TReportKind::overspeed;
+    case sim::stInput1: return TReportKind::input1;
+    case sim::stInput2: return TReportKind::input2;
+    case sim::stInput3: return TReportKind::input3;
+    case sim::stInput4: return TReportKind::input4;
+    case sim::stOutput1: return TReportKind::output1;
+    case sim::stExtPowerOff: return TReportKind::power;
+    default: return std::nullopt;  // GPS loss has no report of its own
+  }
+}
+
+class SimulatedTruth : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sim::TSimParams params;
+    params.seed = 5;
+    params.trackers = 12;
+    params.interval = 60;
+    params.start = End - Days * 86400;
+    FWorld = new sim::TSimWorld(sim::TSimWorld::Build(params));
+    FDir = new QTemporaryDir;
+    FTruth = new std::vector<sim::TTrackerTruth>;
+    std::vector<test::TStoredTracker> rows;
+    for (const sim::TTrackerSpec &t : FWorld->trackers) {
+      if (t.company != 0) continue;
+      rows.push_back({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype, t.tdbs, t.speedlimit, "0", t.img, t.inputs});
+    }
+    const QString account = test::WriteAccountFolder(FDir->path(), "acc", rows);
+    for (const sim::TTrackerSpec &t : FWorld->trackers) {
+      if (t.company != 0) continue;
+      const auto db = TConnection::Sqlite(Schemas::RecordDatabasePath(account, t.tdbs));
+      db->Connect(true);
+      db->InsertData(Schemas::CreateGpsTrack);
+      db->InsertData("BEGIN");
+      const auto insert = db->Prepare(
+          "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
+          "values (?,?,?,?,?,?,?,?,?)");
+      sim::TRecordStream stream(*FWorld, t);
+      sim::TTruthBuilder truth(*FWorld, t);
+      sim::TRecord r;
+      while (stream.Next(End, r)) {
+        std::vector<std::string_view> values(r.columns.begin(), r.columns.end());
+        insert->ExecuteText(values);
+        truth.Add(r);
+      }
+      db->InsertData("END");
+      FTruth->push_back(truth.Finish());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete FTruth;
+    delete FDir;
+    delete FWorld;
+  }
+  static inline sim::TSimWorld *FWorld = nullptr;
+  static inline QTemporaryDir *FDir = nullptr;
+  static inline std::vector<sim::TTrackerTruth> *FTruth = nullptr;
+};
+
+TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
+  TReportSource source;
+  source.DataFolders = {FDir->path()};
+  source.AccountDb = "acc";
+  int compared = 0;
+  size_t periods = 0;
+  for (const sim::TTrackerTruth &truth : *FTruth) {
+    const sim::TTrackerSpec &t = *truth.tracker;
+    // ZR reports leave out records without a valid fix; the truth counts them.
+    if (t.model == TTrackerModel::ZR) continue;
+    const uint32_t reported = sim::ReportedStates(t.model);
+    for (int bit = 0; bit < sim::StateCount; ++bit) {
+      const auto kind = KindOfState(bit);
+      if (!kind || !(reported & (1u << bit))) continue;
+      const int index = ReportIndexOf(t.model, *kind);
+      if (index < 0) continue;
+      SCOPED_TRACE(t.unit.toStdString() + " " + sim::StateName(bit));
+      TReportChoices choices;
+      choices.TypePosition = static_cast<int>(t.model);
+      choices.ReportIndex = index;
+      choices.FromPicker = UnixSecondsToDateTime(truth.firstTime);
+      choices.ToPicker = UnixSecondsToDateTime(truth.lastTime);
+      const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
+      const sim::TStateTruth *state = truth.State(sim::StateName(bit));
+      ASSERT_TRUE(state);
+      std::vector<QStringList> on;
+      for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
+        const QStringList row = tab.Main.Rows.Row(tab.Main.DataRow(i));
+        if (row[21] == "1") on.push_back(row);
+      }
+      ASSERT_EQ(on.size(), state->periods.size());
+      periods += on.size();
+      for (size_t i = 0; i < on.size(); ++i) {
+        EXPECT_EQ(on[i][2].toLongLong(), state->periods[i].start) << i;
+        EXPECT_EQ(on[i][3].toLongLong(), state->periods[i].end) << i;
+        EXPECT_NEAR(on[i][5].toDouble(), state->periods[i].distanceKm, 0.0006) << i;
+      }
+      EXPECT_EQ(HMSToSeconds(tab.Summary[1][1]), state->onSeconds());
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_GT(periods, 200u) << "the simulated days hold too few periods to tell anything";
+}
+
+}  // namespace
