@@ -287,9 +287,12 @@ TAppendResult Append(const TServer &server, const QString &prefix, int64_t until
   QElapsedTimer timer;
   timer.start();
   const TSimWorld w = LoadWorld(server, prefix);
+  const int64_t storedEnd = StoredEnd(server, prefix);
   TAppendResult result;
   result.until = until > 0 ? until : AlignedNow(w.params.interval);
   auto db = server.Connect();
+  db->InsertData(QStringLiteral("UPDATE %1 SET dbhostip = ?, dbhostuser = ?, dbhostpassword = ?").arg(Q2(w.CentralDatabase(), "dbhosts")),
+                 {server.HostWithPort(), server.user, server.password});
   for (const TTrackerSpec &t : w.trackers) {
     const QStringList last = db->ReadDataArray(
         QStringLiteral("SELECT COALESCE(MAX(gm_id), 0) FROM %1").arg(Q2(Schemas::TrackerDatabase(t.tdbs), Schemas::TrackerTable(t.tdbs))), 1);
@@ -307,10 +310,20 @@ TAppendResult Append(const TServer &server, const QString &prefix, int64_t until
     result.records += n;
     Say(progress, QStringLiteral("tracker %1: %2 new records").arg(t.tid).arg(n));
   }
-  StoreParams(*db, w, std::max(result.until, StoredEnd(server, prefix)));
-  if (!truthPath.isEmpty()) WriteGroundTruth(truthPath, w, ComputeTruth(w, std::max(result.until, StoredEnd(server, prefix))));
+  const int64_t end = std::max(result.until, storedEnd);
+  StoreParams(*db, w, end);
+  if (!truthPath.isEmpty()) WriteGroundTruth(truthPath, w, ComputeTruth(w, end));
   result.seconds = timer.elapsed() / 1000.0;
   return result;
+}
+
+void SetLivePort(const TServer &server, const QString &prefix, int port) {
+  const TSimWorld w = LoadWorld(server, prefix);
+  auto db = server.Connect();
+  db->InsertData(QStringLiteral("UPDATE %1 SET httpport = ?, cmdport = ?").arg(Q2(w.CentralDatabase(), "httphosts")),
+                 {QString::number(port), QString::number(port + 1)});
+  db->InsertData(QStringLiteral("REPLACE INTO %1 (name, value) VALUES ('livePort', ?)").arg(Q2(w.CentralDatabase(), "sim_params")),
+                 {QString::number(port)});
 }
 
 std::vector<TTrackerTruth> ComputeTruth(const TSimWorld &world, int64_t until) {

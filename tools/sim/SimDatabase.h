@@ -49,6 +49,8 @@ struct TAppendResult {
   double seconds = 0;
 };
 // Adds every record newer than the newest stored one, up to until (0 = now).
+// The dbhosts rows are pointed at server first: the service may have moved
+// to another port since the seed.
 TAppendResult Append(const TServer &server, const QString &prefix, int64_t until = 0, const QString &truthPath = {},
                      const TProgress &progress = {});
 
@@ -56,6 +58,9 @@ TAppendResult Append(const TServer &server, const QString &prefix, int64_t until
 TSimWorld LoadWorld(const TServer &server, const QString &prefix);
 // The time of the newest records seed or append wrote.
 int64_t StoredEnd(const TServer &server, const QString &prefix);
+
+// Points the httphosts row (and the stored parameters) at another live-data port.
+void SetLivePort(const TServer &server, const QString &prefix, int port);
 
 // Drops the central, company and record databases of the prefix.
 void DropWorld(const TServer &server, const QString &prefix);

@@ -2,6 +2,7 @@
 // host and update server) for tests and the demo.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "SimDatabase.h"
 #include "SimHttp.h"
 #include "SimKey.h"
+#include "storage/TSettingsFile.h"
 
 using namespace vantrel;
 using namespace vantrel::sim;
@@ -59,8 +61,9 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption installer("installer", "serve: file offered as the installer (default: a generated one).", "file");
   const QCommandLineOption folder("program-folder", "key: program folder to write \"key\" into.", "dir");
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
+  const QCommandLineOption updateUrl("update-url", "key: also set the program folder's update address.", "url");
   p.addOptions({host, port, user, password, prefix, seed, trackers, days, interval, end, until, out, livePort, listen,
-                updatePath, updateVersion, installer, folder, keyText});
+                updatePath, updateVersion, installer, folder, keyText, updateUrl});
   p.process(app);
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) {
@@ -101,13 +104,19 @@ int main(int argc, char *argv[]) {
       if (!p.isSet(folder)) throw std::runtime_error("key needs --program-folder");
       const TSimWorld w = LoadWorld(server, pre);
       Print(QStringLiteral("wrote %1").arg(WriteKeyFile(p.value(folder), server, w.CentralDatabase(), p.value(keyText))));
+      if (p.isSet(updateUrl))
+        TSettingsFile(QDir(p.value(folder)).filePath(SettingsKeys::FileName)).SetUpdateUrl(p.value(updateUrl));
     } else if (command == QLatin1String("drop")) {
       DropWorld(server, pre);
       Print(QStringLiteral("dropped the databases of prefix %1").arg(pre));
     } else if (command == QLatin1String("serve")) {
       TServeOptions o;
       o.world = LoadWorld(server, pre);
-      o.port = p.value(listen).toInt() > 0 ? p.value(listen).toInt() : o.world.params.livePort;
+      o.port = o.world.params.livePort;
+      if (p.value(listen).toInt() > 0 && p.value(listen).toInt() != o.port) {
+        o.port = p.value(listen).toInt();
+        SetLivePort(server, pre, o.port);  // the program finds the live host through httphosts
+      }
       o.updatePath = p.value(updatePath);
       o.updateVersion = p.value(updateVersion);
       o.installerPath = p.value(installer);
