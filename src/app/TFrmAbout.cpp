@@ -19,11 +19,13 @@ TFrmAbout::TFrmAbout(QWidget *parent)
   VersionLabel = new QLabel(this);
   VersionLabel->setObjectName("VersionLabel");
   VersionLabel->setStyleSheet("color: white; font-size: 13pt; font-weight: bold; background: transparent;");
-  VersionLabel->setGeometry(42, 420, 300, 26);
+  VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  VersionLabel->setGeometry(width() - 342, 420, 300, 26);
   PlatformLabel = new QLabel(this);
   PlatformLabel->setObjectName("PlatformLabel");
   PlatformLabel->setStyleSheet("color: #bee3f8; font-size: 10pt; background: transparent;");
-  PlatformLabel->setGeometry(42, 444, 300, 20);
+  PlatformLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PlatformLabel->setGeometry(width() - 342, 444, 300, 20);
 }
 
 void TFrmAbout::CentreOnScreen() {

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "app/TMainForm.h"
+#include "options/TAPPlanguages.h"
+#include "options/TTranslationRegistry.h"
 #include "shell/ShellSteps.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
@@ -222,4 +224,41 @@ TEST(MainForm, ExitRunsOnceAndClosesTheOptionsWindow) {
   form.ExitMenuItem->trigger();
   EXPECT_EQ(exits, 1);
   EXPECT_FALSE(options.isVisible());
+}
+
+TEST(MainForm, MapPanelFollowsHalfTheWindowHeight) {
+  TMainForm form;
+  QWidget mapPanel;
+  form.Panels.MapPanel = &mapPanel;
+  for (int height : {700, 901, 560}) {
+    form.resize(1100, height);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(mapPanel.height(), form.height() / 2) << height;
+  }
+}
+
+TEST(MainForm, LanguageChangeRecaptionsAndMirrorsTheRibbon) {
+  TMainForm form;
+  form.show();
+  const TAPPlanguages saved = Lang;
+  Lang.main_pages.map_page = QString::fromUtf8("أدوات الخريطة");
+  Lang.trackers_block.trackers_button = QString::fromUtf8("أجهزة التتبع");
+  Lang.trackers_block.trackers_header = QString::fromUtf8("اختر أجهزة التتبع");
+  Lang.common_labels._exit = QString::fromUtf8("خروج");
+  AppSettings.RightToLeft = true;
+  TranslationAll();
+  EXPECT_EQ(form.MainToolBarPager->PageCaption(TMainForm::MapPage), Lang.main_pages.map_page);
+  EXPECT_EQ(form.TrackersMenuButton->text(), Lang.trackers_block.trackers_button);
+  EXPECT_EQ(form.TrackersMenuButtonControl->Caption(), Lang.trackers_block.trackers_header);
+  EXPECT_EQ(form.ExitMenuItem->text(), Lang.common_labels._exit);
+  EXPECT_EQ(form.TrayExitItem->text(), Lang.common_labels._exit);
+  EXPECT_EQ(form.layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(form.MainToolBarPager->layoutDirection(), Qt::RightToLeft);
+
+  Lang = saved;
+  AppSettings.RightToLeft = false;
+  TranslationAll();
+  EXPECT_EQ(form.layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(form.MainToolBarPager->PageCaption(TMainForm::MapPage), "Map Tools");
 }
