@@ -1,0 +1,129 @@
+// The command line's report command on a small program folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "Units/FunctionsUnit.h"
+#include "storage/Schemas.h"
+#include "storage/TConfigDatabase.h"
+#include "storage/TConnection.h"
+#include "storage/TSettingsFile.h"
+#include "support/RecordFiles.h"
+
+using namespace vantrel;
+
+namespace {
+
+struct TRun {
+  int code = -1;
+  QByteArray out;
+  QString err;
+};
+
+int64_t At(int hour, int minute) { return DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, hour, minute)); }
+
+class CliReport : public testing::Test {
+ protected:
+  void SetUp() override {
+    cli = QFileInfo("/proc/self/exe").canonicalPath() + "/../vantrel-cli";
+    if (!QFileInfo::exists(cli)) GTEST_SKIP() << "vantrel-cli not built";
+    ASSERT_TRUE(home.isValid() && data.isValid());
+    const QString homePath = home.path() + "/";
+    TSettingsFile settings(TSettingsFile::FileNameIn(homePath));
+    settings.SetTimeZoneHours(0);
+    settings.SetLkm(0.5);
+    settings.SetCost(2);
+    TConfigDatabase config(TConfigDatabase::FileNameIn(homePath));
+    config.Connection().InsertData(
+        "insert into Login_tbl (username,password,company,main,priv,db,active) values (?,?,?,?,?,?,1)",
+        {"user1", "x", "Co", "0", "1", "acc"});
+    ASSERT_TRUE(config.AddFolder(data.path()));
+    const QString account =
+        test::WriteAccountFolder(data.path(), "acc", {{"t1", "u1", "V1", "D1", "5", "trk_t1"}});
+    const QString px740 = "1,35,9,20,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    test::WriteRecords(account + "/trk_t1", {{At(8, 0), px740, "50", "100"},
+                                             {At(8, 10), px740, "50", "250"},
+                                             {At(8, 20), px740, "0", "250"},
+                                             {At(8, 30), px740, "0", "250"}});
+    const auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(account));
+    info->Connect(true);
+    info->InsertData(Schemas::CreateGf);
+  }
+  TRun Run(const QStringList &args) {
+    QProcess p;
+    p.start(cli, QStringList{"--home", home.path()} + args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+  }
+  QStringList Base(const char *kind) const {
+    return {"report", kind, "--tracker", "t1", "--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00", "--out", "-"};
+  }
+  QString cli;
+  QTemporaryDir home, data;
+};
+
+TEST_F(CliReport, RunningReportAsJsonRawAndShown) {
+  TRun r = Run(Base("running") + QStringList{"--format", "json"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonObject tab = QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject();
+  EXPECT_EQ(tab["caption"].toString(), "V1 | D1");
+  EXPECT_EQ(tab["unit"].toString(), "u1");
+  const QJsonArray main = tab["main"].toArray();
+  ASSERT_EQ(main.size(), 3);  // titles and two periods
+  const QJsonArray on = main[1].toArray();
+  EXPECT_EQ(on[4].toString(), "1200");
+  EXPECT_EQ(on[5].toString(), "150");
+  EXPECT_EQ(on[6].toString(), "75");   // 150 km at 0.5 l/km
+  EXPECT_EQ(on[7].toString(), "150");  // 75 l at 2 a litre
+  EXPECT_EQ(tab["summary"].toArray()[10].toArray()[1].toString(), "75");
+  EXPECT_EQ(tab["info"].toArray()[5].toArray()[1].toString(), "5");
+
+  r = Run(Base("running") + QStringList{"--format", "json", "--display"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonObject shown = QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject();
+  const QJsonArray row = shown["main"].toArray()[1].toArray();
+  EXPECT_EQ(row[2].toString(), "01/03/2026 08:00:00 AM");
+  EXPECT_EQ(row[4].toString(), "0 H 20 M 0 S");
+  EXPECT_EQ(shown["info"].toArray()[5].toArray()[1].toString(), "PX740");
+}
+
+TEST_F(CliReport, HistoricalCsvHoldsEveryRecord) {
+  const TRun r = Run(Base("historical") + QStringList{"--format", "csv"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QList<QByteArray> lines = r.out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_TRUE(lines[1].startsWith("," + QByteArray::number(At(8, 0)) + ",")) << lines[1].toStdString();
+}
+
+TEST_F(CliReport, RefusalsAndUsageErrors) {
+  struct TCase {
+    const char *what;
+    QStringList args;
+    int code;
+    const char *message;
+  };
+  const TCase cases[] = {
+      {"xlsx", Base("running") + QStringList{"--format", "xlsx"}, 1, "not available"},
+      {"pdf", Base("running") + QStringList{"--format", "pdf"}, 1, "not available"},
+      {"kind not offered", Base("input5") + QStringList{"--format", "json"}, 1, "not a report"},
+      {"bad time", QStringList{"report", "running", "--tracker", "t1", "--from", "yesterday", "--to", "2026-03-02 00:00:00",
+                               "--format", "json", "--out", "-"},
+       1, "--from"},
+      {"no such tracker", QStringList{"report", "running", "--tracker", "zz", "--from", "2026-03-01 00:00:00", "--to",
+                                      "2026-03-02 00:00:00", "--format", "json", "--out", "-"},
+       2, "no such tracker"},
+  };
+  for (const TCase &c : cases) {
+    const TRun r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
+  }
+}
+
+}  // namespace
