@@ -252,6 +252,11 @@ TEST_F(SimSeed, AppendAddsOnlyTheRecordsOfTheTimePassed) {
   }
   EXPECT_EQ(r.records, added);
   EXPECT_EQ(Append(TestServer(), o.params.prefix, End + 1800).records, 0);
+
+  // serve --listen moves the live-data host; the program finds it through httphosts.
+  SetLivePort(TestServer(), o.params.prefix, 23456);
+  EXPECT_EQ(db->ReadDataArray("SELECT httpport FROM `" + seeded.world.CentralDatabase() + "`.httphosts", 1).value(0), "23456");
+  EXPECT_EQ(LoadWorld(TestServer(), o.params.prefix).params.livePort, 23456);
 }
 
 }  // namespace
