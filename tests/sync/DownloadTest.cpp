@@ -2,6 +2,7 @@
 // concurrency limits and a record host that goes away mid-run.
 #include <QFileInfo>
 #include <atomic>
+#include <thread>
 
 #include "sync/SyncDatabases.h"
 #include "sync/SyncTestBase.h"
@@ -140,6 +141,41 @@ TEST_F(DownloadTest, QueueLengthChoosesHowManyDownloadsRunAtOnce) {
     EXPECT_LE(log.MaxRunning, limit);
     EXPECT_EQ(log.Statuses.size(), length);
     EXPECT_EQ(log.FinalRunning, 0);
+    EXPECT_TRUE(log.Failures.isEmpty());
+    EXPECT_EQ(Info(setup)->ReadAll("SELECT * FROM updatetrks").size(), static_cast<size_t>(length));
+  }
+  // An empty id ends the starting of downloads where it stands.
+  TSyncSession session;
+  const TRunLog log = RunSync(session, setup, {"100", "101", "", "102"});
+  EXPECT_EQ(log.Outcome, soCompleted);
+  EXPECT_EQ(log.Statuses.keys(), QList<int>({100, 101}));
+}
+
+TEST_F(DownloadTest, InformationWritesWaitForALockHeldElsewhere) {
+  for (int i = 81; i <= 83; ++i)
+    Service->AddTracker({QString::number(i), "U" + QString::number(i), "W" + QString::number(i), "1", "1", 1100});
+  const TSyncRunSetup setup = SignIn(1);
+  TSyncSession session;
+  std::atomic<bool> taken{false};
+  std::thread holder;
+  // Another program holds the information database's write lock for longer
+  // than a connection's usual wait, just as the workers want to record their passes.
+  const TRunLog log = RunSync(session, setup, {}, [&](TSyncSession &, int, qint64) {
+    if (taken.exchange(true)) return;
+    auto other = TConnection::Sqlite(Schemas::InfoDatabasePath(setup.AccountPath));
+    other->InsertData("BEGIN IMMEDIATE");
+    holder = std::thread([db = std::move(other)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      db->InsertData("COMMIT");
+    });
+  });
+  if (holder.joinable()) holder.join();
+  EXPECT_EQ(log.Outcome, soCompleted) << log.Message.toStdString();
+  EXPECT_TRUE(log.Failures.isEmpty()) << log.Failures.first().toStdString();
+  for (int i = 81; i <= 83; ++i) {
+    EXPECT_EQ(log.LastUpdates.value(i), 2);
+    EXPECT_EQ(LastUpdate(setup, "U" + QString::number(i)), QString::number(1700000000 + 1100 * 30));
+    ExpectSameAsRemote(setup, QString::number(i));
   }
 }
 
