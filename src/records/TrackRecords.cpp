@@ -63,7 +63,7 @@ TRowFilter AlarmFilter(const TTrackingSearch &search, const TColumnDefs &defs) {
     switch (search.AlarmState(model, k)) {
       case TCheckState::Unchecked: add(*field, QStringLiteral("=0")); break;
       case TCheckState::Checked: add(*field, QStringLiteral("=1")); break;
-      case TCheckState::Grayed: add(*field, QStringLiteral("=*")); break;
+      case TCheckState::Grayed: break;  // "=*": every text passes, so the condition is left out
     }
   }
   if (search.AlarmState(model, 0) == TCheckState::Checked && model != TTrackerModel::PX580) {

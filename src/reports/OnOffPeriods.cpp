@@ -127,33 +127,63 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
   };
   const int64_t m = minMinutes.trimmed().toLongLong();  // a non-number counts as 0
 
+  // One pass over the rows reads what the steps compare: the two state cells,
+  // the geofence flag with its area, and the time as an integer.
+  enum : uint8_t { SOne = 1, SZero = 2, OOne = 4, OZero = 8, GOne = 16, TimeInt = 32 };
+  std::vector<uint8_t> bits(static_cast<size_t>(n) + 1, 0);  // one spare row past the end
+  std::vector<int64_t> times(static_cast<size_t>(n), 0);
+  std::unordered_map<std::string_view, uint32_t> areaIds;
+  const int colCount = grid.Rows.ColCount();
+  auto at = [&](const std::vector<std::string_view> &cells, int col) {
+    return col >= 0 && col < colCount ? cells[static_cast<size_t>(col)] : std::string_view();
+  };
+  std::vector<std::string_view> cells;
+  for (int r = 1; r <= L; ++r) {
+    grid.Rows.RowCells(table.FGridRows[static_cast<size_t>(r)], cells);
+    uint8_t &b = bits[static_cast<size_t>(r)];
+    const std::string_view sv = at(cells, cols.on), ov = at(cells, cols.off);
+    b = static_cast<uint8_t>((sv == "1" ? SOne : 0) | (sv == "0" ? SZero : 0) | (ov == "1" ? OOne : 0) |
+                             (ov == "0" ? OZero : 0) | (at(cells, cols.geofence) == "1" ? GOne : 0));
+    if (ReadInt(at(cells, cols.time), times[static_cast<size_t>(r)])) b |= TimeInt;
+    // Geofence flags: inside while the field is in the state.
+    if (!(b & GOne)) continue;
+    uint8_t &f = table.FFlags[static_cast<size_t>(r)];
+    if (b & SOne) f |= TPeriodTable::OnGeof;
+    if (b & OZero) f |= TPeriodTable::OffGeof;
+    if (!f) continue;
+    const std::string_view a = at(cells, cols.area);
+    auto [it, added] = areaIds.try_emplace(a, static_cast<uint32_t>(table.FAreas.size()));
+    if (added) table.FAreas.push_back(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())));
+    table.FArea[static_cast<size_t>(r)] = it->second;
+  }
+
   struct TTotals {
     int64_t time = 0;
     double distance = 0;
   };
-  auto periods = [&](int col, std::string_view inState, std::string_view outState, std::vector<int32_t> &at,
-                     std::vector<TPeriod> &list, TTotals &totals) {
+  auto periods = [&](uint8_t inState, uint8_t outState, std::vector<int32_t> &at, std::vector<TPeriod> &list,
+                     TTotals &totals) {
     at.assign(static_cast<size_t>(n), -1);
     int current = -1;
     for (int r = 1; r <= L; ++r) {
-      const std::string_view v = cell(col, r), prev = cell(col, r - 1);
-      if (v == inState && prev != inState) {
+      const uint8_t v = bits[static_cast<size_t>(r)], prev = bits[static_cast<size_t>(r - 1)];
+      if ((v & inState) && !(prev & inState)) {
         current = static_cast<int>(list.size());
         list.push_back({});
         list.back().first = r;
         at[static_cast<size_t>(r)] = current;
-      } else if (v == outState && prev == inState && current >= 0) {
+      } else if ((v & outState) && (prev & inState) && current >= 0) {
         list[static_cast<size_t>(current)].last = r;
       }
     }
     for (TPeriod &p : list) {
-      int64_t start = 0, end = 0;
-      const bool positive = ReadInt(cell(cols.time, p.first), start) && start > 0;
+      const uint8_t first = bits[static_cast<size_t>(p.first)];
+      const bool positive = (first & TimeInt) && times[static_cast<size_t>(p.first)] > 0;
       // Open end: the period lasts to the last record unless the next row leaves the state.
-      if (positive && p.last < 0 && cell(col, p.first + 1) != outState) p.last = L;
-      if (!positive || p.last < 0 || !ReadInt(cell(cols.time, p.last), end)) continue;
+      if (positive && p.last < 0 && !(bits[static_cast<size_t>(p.first) + 1] & outState)) p.last = L;
+      if (!positive || p.last < 0 || !(bits[static_cast<size_t>(p.last)] & TimeInt)) continue;
       p.timed = true;
-      p.duration = end - start;
+      p.duration = times[static_cast<size_t>(p.last)] - times[static_cast<size_t>(p.first)];
       if (p.duration / 60 >= m) {
         p.counted = true;
         totals.time += p.duration;
@@ -163,22 +193,10 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
     }
   };
   TTotals onTotals, offTotals;
-  periods(cols.on, "1", "0", table.FOnAt, table.FOn, onTotals);
-  periods(cols.off, "0", "1", table.FOffAt, table.FOff, offTotals);
+  periods(SOne, SZero, table.FOnAt, table.FOn, onTotals);
+  periods(OZero, OOne, table.FOffAt, table.FOff, offTotals);
 
-  // Geofence flags and entries.
-  std::unordered_map<std::string_view, uint32_t> areaIds;
-  for (int r = 1; r <= L; ++r) {
-    if (cell(cols.geofence, r) != "1") continue;
-    uint8_t &f = table.FFlags[static_cast<size_t>(r)];
-    if (cell(cols.on, r) == "1") f |= TPeriodTable::OnGeof;
-    if (cell(cols.off, r) == "0") f |= TPeriodTable::OffGeof;
-    if (!f) continue;
-    const std::string_view a = cell(cols.area, r);
-    auto [it, added] = areaIds.try_emplace(a, static_cast<uint32_t>(table.FAreas.size()));
-    if (added) table.FAreas.push_back(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())));
-    table.FArea[static_cast<size_t>(r)] = it->second;
-  }
+  // Geofence entries: inside on this row, not on the row above.
   for (int r = 1; r <= L; ++r) {
     uint8_t &f = table.FFlags[static_cast<size_t>(r)];
     const uint8_t above = table.FFlags[static_cast<size_t>(r - 1)];
@@ -187,13 +205,13 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
   }
 
   // Entries and speeds over each counted period's own records.
-  auto walk = [&](int col, std::string_view inState, uint8_t entryFlag, std::vector<TPeriod> &list) {
+  auto walk = [&](uint8_t inState, uint8_t entryFlag, std::vector<TPeriod> &list) {
     for (TPeriod &p : list) {
       if (!p.counted) continue;
       p.walked = true;
       double sum = 0;
       int rows = 0;
-      for (int r = p.first; r <= L && cell(col, r) == inState; ++r) {
+      for (int r = p.first; r <= L && (bits[static_cast<size_t>(r)] & inState); ++r) {
         if (table.FFlags[static_cast<size_t>(r)] & entryFlag) {
           if (p.areaCount) p.areas += ',';
           p.areas += table.FAreas[table.FArea[static_cast<size_t>(r)]];
@@ -207,8 +225,8 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
       if (rows) p.avgSpeed = std::nearbyint(sum / rows * 100) / 100;
     }
   };
-  walk(cols.on, "1", TPeriodTable::OnEntry, table.FOn);
-  walk(cols.off, "0", TPeriodTable::OffEntry, table.FOff);
+  walk(SOne, TPeriodTable::OnEntry, table.FOn);
+  walk(OZero, TPeriodTable::OffEntry, table.FOff);
 
   auto &t = table.FTotals;
   t[1] = SecondsToHMS(static_cast<double>(onTotals.time));

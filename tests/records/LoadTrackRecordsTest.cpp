@@ -143,13 +143,13 @@ TEST(AlarmFilter, ConditionsPerModel) {
     TTrackerModel model;
     std::vector<std::pair<int, QString>> expected;  // column, condition
   };
-  // VALID checked, every other item undecided.
+  // VALID checked, every other item undecided (undecided items pass any text and add no condition).
   const TCase cases[] = {
-      {TTrackerModel::ZR, {{6, "=1"}, {9, "=*"}, {10, "=*"}, {11, "=*"}, {12, "=*"}, {13, "=*"}, {2, "> 0"}, {3, "> 0"}, {20, "> 0"}}},
-      {TTrackerModel::PX580, {{6, "=1"}, {8, "=*"}, {9, "=*"}, {10, "=*"}, {11, "=*"}, {12, "=*"}, {13, "=*"}, {14, "=*"}, {15, "=*"}, {16, "=*"}, {17, "=*"}}},
-      {TTrackerModel::PX26, {{6, "=1"}, {8, "=*"}, {2, "> 0"}, {3, "> 0"}, {13, "> 0"}}},
-      {TTrackerModel::LW452, {{6, "=1"}, {8, "=*"}, {9, "=*"}, {10, "=*"}, {2, "> 0"}, {3, "> 0"}}},
-      {TTrackerModel::GB3600, {{6, "=1"}, {8, "=*"}, {9, "=*"}, {10, "=*"}, {11, "=*"}, {12, "=*"}, {2, "> 0"}, {3, "> 0"}}},
+      {TTrackerModel::ZR, {{6, "=1"}, {2, "> 0"}, {3, "> 0"}, {20, "> 0"}}},
+      {TTrackerModel::PX580, {{6, "=1"}}},
+      {TTrackerModel::PX26, {{6, "=1"}, {2, "> 0"}, {3, "> 0"}, {13, "> 0"}}},
+      {TTrackerModel::LW452, {{6, "=1"}, {2, "> 0"}, {3, "> 0"}}},
+      {TTrackerModel::GB3600, {{6, "=1"}, {2, "> 0"}, {3, "> 0"}}},
   };
   for (const TCase &c : cases) {
     TTrackingSearch s;
@@ -159,6 +159,17 @@ TEST(AlarmFilter, ConditionsPerModel) {
     for (const auto &cond : f.Conditions()) got.emplace_back(cond.Column(), cond.Text());
     EXPECT_EQ(got, c.expected) << static_cast<int>(c.model);
   }
+}
+
+TEST(AlarmFilter, EachItemTestsItsOwnColumn) {
+  TTrackingSearch s;
+  for (int k = 0; k < 7; ++k) s.SetAlarmState(TTrackerModel::M7, k, k % 2 ? TCheckState::Checked : TCheckState::Unchecked);
+  const TRowFilter f = AlarmFilter(s, BuildColumnDefs(TTrackerModel::M7, Key));
+  std::vector<std::pair<int, QString>> got;
+  for (const auto &cond : f.Conditions()) got.emplace_back(cond.Column(), cond.Text());
+  // VALID (signal), input1..3, output1..3; VALID unchecked adds no position conditions.
+  EXPECT_EQ(got, (std::vector<std::pair<int, QString>>{
+                     {6, "=0"}, {8, "=1"}, {9, "=0"}, {10, "=1"}, {11, "=0"}, {12, "=1"}, {13, "=0"}}));
 }
 
 TEST(AlarmFilter, SingleConditionByIndex) {

@@ -1,0 +1,156 @@
+// The historical report and the running/parking report (daily split) over one
+// tracker's records, next to a raw sqlite3 scan of the same rows by the same
+// statement, in the same run, with the peak resident memory of each step.
+// Usage: bench_reports [records]   (default 1000000)
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "reports/Reports.h"
+#include "storage/Schemas.h"
+#include "storage/TConnection.h"
+
+using namespace vantrel;
+
+namespace {
+
+constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
+constexpr int Interval = 10;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Peak resident memory since the last reset, in MB; the reset starts a new step.
+void ResetPeak() {
+  QFile f("/proc/self/clear_refs");
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+double PeakMB() {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+  return -1;
+}
+
+// One PX740 tracker: runs of driving and parking, events, inputs.
+void WriteRecords(const QString &path, int n) {
+  const auto db = TConnection::Sqlite(path);
+  db->Connect(true);
+  db->InsertData(Schemas::CreateGpsTrack);
+  db->InsertData("BEGIN");
+  const auto insert = db->Prepare(
+      "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
+      "values (?,?,?,?,?,?,?,?,'0')");
+  double odo = 1000;
+  std::vector<std::string> v(8);
+  for (int i = 0; i < n; ++i) {
+    const bool moving = (i / 40) % 3 != 0;
+    const int speed = moving ? 30 + i % 70 : 0;
+    odo += speed * Interval / 3600.0;
+    v[0] = std::to_string(i + 1);
+    v[1] = std::to_string(Start + int64_t(i) * Interval);
+    v[2] = "24." + std::to_string(400000 + i % 99991);
+    v[3] = "54." + std::to_string(300000 + i % 77773);
+    v[4] = std::to_string(speed);
+    v[5] = std::to_string(i % 360);
+    v[6] = std::to_string(odo);
+    v[7] = "1," + std::to_string(i % 500 == 0 ? 23 : i % 500 == 250 ? 22 : 35) + ",9,20,0,1,0,0,0," +
+           std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," + (moving ? "1" : std::to_string((i / 13) % 2)) +
+           ",0,0,0,0,0,0,3E8";
+    insert->ExecuteText({v.begin(), v.end()});
+  }
+  db->InsertData("END");
+}
+
+// The statement the loader runs, every column read as text.
+double RawScan(const QString &path, int64_t from, int64_t to, int64_t &rows) {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db, TrackQuerySql(false, true).toUtf8().constData(), -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, "V", -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt, 2, "D", -1, SQLITE_STATIC);
+  sqlite3_bind_int64(stmt, 3, from);
+  sqlite3_bind_int64(stmt, 4, to);
+  size_t bytes = 0;
+  rows = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      sqlite3_column_text(stmt, c);
+      bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+    }
+    ++rows;
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  if (bytes == 0) std::puts("(no bytes read)");
+  return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  QTemporaryDir dir;
+  const QString account = dir.path() + "/acc";
+  QDir().mkpath(account);
+  {
+    const auto info = TConnection::Sqlite(account + "/info");
+    info->Connect(true);
+    info->InsertData(Schemas::CreateTrks);
+    info->InsertData("insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
+                     "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
+  }
+  auto start = std::chrono::steady_clock::now();
+  WriteRecords(account + "/trk_t1", n);
+  std::printf("records: %d written in %.2f s\n", n, Seconds(start));
+
+  TReportSource source;
+  source.DataFolders = {dir.path()};
+  source.AccountDb = "acc";
+  source.InfoPath = account + "/info";
+  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportChoices choices;
+  choices.TypePosition = 1;
+  choices.FromPicker = UnixSecondsToDateTime(Start);
+  choices.ToPicker = UnixSecondsToDateTime(Start + int64_t(n) * Interval);
+  const int64_t from = Start, to = Start + int64_t(n) * Interval;
+
+  ResetPeak();
+  int64_t rows = 0;
+  const double raw = RawScan(account + "/trk_t1", from, to, rows);
+  const double rawPeak = PeakMB();
+  std::printf("raw sqlite3 scan:      %8.3f s  %lld rows  peak %.0f MB\n", raw, static_cast<long long>(rows), rawPeak);
+
+  ResetPeak();
+  start = std::chrono::steady_clock::now();
+  TTrackingSearch criteria;
+  double historical = 0;
+  {
+    const TReportTab tab = HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria);
+    historical = Seconds(start);
+    std::printf("historical report:     %8.3f s  %d rows  peak %.0f MB  (%.2f x raw; grid %.0f MB)\n", historical,
+                tab.Records->DataRowCount(), PeakMB(), historical / raw, tab.Records->Rows.MemoryBytes() / 1048576.0);
+  }
+
+  ResetPeak();
+  choices.ReportIndex = 1;
+  choices.Split = "d";
+  start = std::chrono::steady_clock::now();
+  {
+    const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
+    const double onoff = Seconds(start);
+    std::printf("running/parking daily: %8.3f s  %d rows, %lld days  peak %.0f MB  (%.2f x historical)\n", onoff,
+                tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
+                onoff / historical);
+  }
+  return 0;
+}
