@@ -3,7 +3,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "storage/Schemas.h"
 
@@ -234,24 +239,48 @@ TSeedResult Seed(const TSeedOptions &options) {
   for (const TCompany &co : w.companies) CreateCompany(*db, co);
   Say(options.progress, QStringLiteral("central directory and %1 companies created").arg(w.companies.size()));
 
-  for (const TTrackerSpec &t : w.trackers) {
-    CreateRecordTable(*db, t.tdbs);
-    TRecordStream stream(w, t);
-    TTruthBuilder truth(w, t);
-    TRecordWriter writer(*db, t.tdbs);
-    writer.Begin();
-    TRecord r;
-    int64_t n = 0;
-    while (stream.Next(end, r)) {
-      writer.Add(r);
-      truth.Add(r);
-      ++n;
+  // Trackers are independent: a few threads each take the next one.
+  std::vector<std::optional<TTrackerTruth>> truths(w.trackers.size());
+  std::atomic<size_t> next{0};
+  std::atomic<int64_t> records{0};
+  std::mutex sayLock;
+  std::exception_ptr failure;
+  auto work = [&] {
+    try {
+      auto conn = options.server.Connect();
+      for (size_t i; (i = next++) < w.trackers.size();) {
+        const TTrackerSpec &t = w.trackers[i];
+        CreateRecordTable(*conn, t.tdbs);
+        TRecordStream stream(w, t);
+        TTruthBuilder truth(w, t);
+        TRecordWriter writer(*conn, t.tdbs);
+        writer.Begin();
+        TRecord r;
+        int64_t n = 0;
+        while (stream.Next(end, r)) {
+          writer.Add(r);
+          truth.Add(r);
+          ++n;
+        }
+        writer.Finish();
+        records += n;
+        truths[i] = truth.Finish();
+        const std::lock_guard<std::mutex> lock(sayLock);
+        Say(options.progress, QStringLiteral("tracker %1 (%2, %3): %4 records").arg(t.tid, TrackerTypes()[int(t.model)], t.tdbs).arg(n));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(sayLock);
+      if (!failure) failure = std::current_exception();
+      next = w.trackers.size();  // the others stop after their current tracker
     }
-    writer.Finish();
-    result.records += n;
-    result.truth.push_back(truth.Finish());
-    Say(options.progress, QStringLiteral("tracker %1 (%2, %3): %4 records").arg(t.tid, TrackerTypes()[int(t.model)], t.tdbs).arg(n));
-  }
+  };
+  std::vector<std::thread> threads;
+  for (int j = 1; j < std::max(1, options.jobs); ++j) threads.emplace_back(work);
+  work();
+  for (std::thread &t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+  result.records = records;
+  for (auto &t : truths) result.truth.push_back(std::move(*t));
   StoreParams(*db, w, end);
   if (!options.truthPath.isEmpty()) WriteGroundTruth(options.truthPath, w, result.truth);
   result.seconds = timer.elapsed() / 1000.0;

@@ -30,7 +30,8 @@ struct TSeedOptions {
   int days = 35;
   int64_t end = 0;     // time of the newest records; 0 = now
   QString truthPath;   // ground-truth JSON; empty = none
-  TProgress progress;
+  int jobs = 3;        // trackers written at once, each over its own connection
+  TProgress progress;  // called from the writing threads, one call at a time
 };
 
 struct TSeedResult {

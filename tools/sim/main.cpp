@@ -53,6 +53,7 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption interval("interval", "Seconds between records (default 30).", "s", "30");
   const QCommandLineOption end("end", "Time of the newest records, seconds since 1970 (default now).", "t", "0");
   const QCommandLineOption until("until", "append: add records up to this time (default now).", "t", "0");
+  const QCommandLineOption jobs("jobs", "seed: trackers written at once (default 3).", "n", "3");
   const QCommandLineOption out("out", "Ground-truth JSON file to write (seed, append).", "file");
   const QCommandLineOption livePort("live-port", "Port of the live-data host (default 18790).", "port", "18790");
   const QCommandLineOption listen("listen", "serve: port to listen on (default: the live-data host's port).", "port", "0");
@@ -63,7 +64,7 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
   const QCommandLineOption updateUrl("update-url", "key: also set the program folder's update address.", "url");
   p.addOptions({host, port, user, password, prefix, seed, trackers, days, interval, end, until, out, livePort, listen,
-                updatePath, updateVersion, installer, folder, keyText, updateUrl});
+                updatePath, updateVersion, installer, folder, keyText, updateUrl, jobs});
   p.process(app);
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) {
@@ -90,6 +91,7 @@ int main(int argc, char *argv[]) {
       o.days = p.value(days).toInt();
       o.end = p.value(end).toLongLong();
       o.truthPath = p.value(out);
+      o.jobs = p.value(jobs).toInt();
       o.progress = Print;
       const TSeedResult r = Seed(o);
       Print(QStringLiteral("seeded %1 trackers, %2 records in %3 s (%4 records/s); central database %5")
