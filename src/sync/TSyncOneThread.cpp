@@ -20,8 +20,13 @@ QString BatchInsertSql(int rows) {
 
 namespace {
 
+// DISTINCT is left out of these reads: on a one-row result it changes
+// nothing, but it made SQLite build a temporary index of the whole table.
 const QString NewestRecord =
-    QStringLiteral("SELECT DISTINCT gm_id,gm_time FROM gps_Track ORDER BY CAST(gm_id as integer) DESC LIMIT 1; ");
+    QStringLiteral("SELECT gm_id,gm_time FROM gps_Track ORDER BY CAST(gm_id as integer) DESC LIMIT 1; ");
+const QString LatestTime = QStringLiteral("SELECT gm_time FROM gps_Track ORDER BY CAST(gm_time as integer) DESC LIMIT 1 ");
+
+}  // namespace
 
 // Cells of remote rows copied into one arena, nine per row.
 class TRows {
@@ -51,6 +56,19 @@ class TRows {
   std::vector<size_t> FEnds;
 };
 
+// Highest gm_id and gm_time committed so far (numeric comparison, as
+// CAST(... as integer) would do); Time keeps the stored text.
+void TNewest::Add(const TRows &batch) {
+  for (int i = 0; i + 8 < batch.Count(); i += 9) {
+    const int64_t id = SqlInteger(batch.Cell(i));
+    if (!HaveId || id > Id) Id = id, HaveId = true;
+    const std::string_view time = batch.Cell(i + 1);
+    if (Time.empty() || SqlInteger(time) > SqlInteger(Time)) Time.assign(time);
+  }
+}
+
+namespace {
+
 void WriteBatch(TConnection &local, TPreparedStatement &insert, const TRows &batch) {
   local.InsertData(QStringLiteral("BEGIN"));
   try {
@@ -66,6 +84,20 @@ void WriteBatch(TConnection &local, TPreparedStatement &insert, const TRows &bat
 }
 
 }  // namespace
+
+int64_t SqlInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;  // saturates like SQLite
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
 
 int64_t ResumePoint(const QStringList &dataFolders, const QString &accountDb, const QString &trackerDb) {
   int64_t L = 0;
@@ -127,6 +159,13 @@ void TSyncOneThread::Download() {
   remote.Connect(true);
 
   int64_t L = ResumePoint(FSetup.DataFolders, FSetup.AccountDb, D);
+  // The newest stored time, read once; the passes then keep it (and L) up to
+  // date from the rows they commit, as nothing else writes this file meanwhile.
+  TNewest newest;
+  {
+    const QStringList latest = local->ReadDataArray(LatestTime, 1);
+    if (!latest.isEmpty() && !latest[0].isEmpty()) newest.Time = latest[0].toUtf8().toStdString();
+  }
 
   // Increasing gm_id order is what lets a pass resume after the newest stored record.
   const QString passSql = "SELECT * FROM `" + Schemas::TrackerDatabase(D) + "`.`" + Schemas::TrackerTable(D) +
@@ -167,6 +206,7 @@ void TSyncOneThread::Download() {
         ++j;
         if (j == BatchRows || (R <= BatchRows && k == R)) {
           WriteBatch(*local, j == BatchRows ? *fullBatch : *local->Prepare(BatchInsertSql(j)), batch);
+          newest.Add(batch);
           emit FSession->RecordsWritten(FId, j);
           batch.Clear();
           j = 0;
@@ -174,21 +214,13 @@ void TSyncOneThread::Download() {
         }
       }
     }
-    FinishPass(*local, *info, U, L);
+    FinishPass(*info, U, newest, L);
   }
 }
 
-void TSyncOneThread::FinishPass(TConnection &local, TConnection &info, const QString &unit, int64_t &L) {
-  const QStringList newest = local.ReadDataArray(
-      QStringLiteral("SELECT DISTINCT gm_id FROM gps_Track ORDER BY CAST(gm_id as integer) DESC LIMIT 1 "), 1);
-  if (!newest.isEmpty() && !newest[0].isEmpty()) {
-    bool ok = false;
-    const int64_t id = newest[0].toLongLong(&ok);
-    if (ok && id >= L) L = id;
-  }
-  const QStringList latest = local.ReadDataArray(
-      QStringLiteral("SELECT DISTINCT gm_time FROM gps_Track ORDER BY CAST(gm_time as integer) DESC LIMIT 1 "), 1);
-  const QString T = latest.isEmpty() || latest[0].isEmpty() ? QStringLiteral("0") : latest[0];
+void TSyncOneThread::FinishPass(TConnection &info, const QString &unit, const TNewest &newest, int64_t &L) {
+  if (newest.HaveId && newest.Id >= L) L = newest.Id;
+  const QString T = newest.Time.empty() ? QStringLiteral("0") : QString::fromStdString(newest.Time);
   {
     // One writer of the information database at a time within the process;
     // other processes' locks are waited out.

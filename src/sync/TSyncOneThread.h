@@ -7,6 +7,8 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "sync/TSyncSession.h"
@@ -14,6 +16,19 @@
 namespace vantrel {
 
 class TConnection;
+class TRows;
+
+// The integer SQLite's CAST(text AS integer) gives: leading blanks, a sign and
+// digits; 0 when there are none.
+int64_t SqlInteger(std::string_view text);
+
+// The newest record stored so far: highest gm_id and highest gm_time.
+struct TNewest {
+  bool HaveId = false;
+  int64_t Id = 0;
+  std::string Time;  // as stored; empty = none
+  void Add(const TRows &batch);
+};
 
 inline constexpr int PassRowLimit = 50000;
 inline constexpr int BatchRows = 500;
@@ -44,7 +59,7 @@ class TSyncOneThread {
   void Execute();
   void Download();
   // Steps 6.5 to 6.8 after a pass; L may move up.
-  void FinishPass(TConnection &local, TConnection &info, const QString &unit, int64_t &L);
+  void FinishPass(TConnection &info, const QString &unit, const TNewest &newest, int64_t &L);
 
   TSyncSession *FSession;
   TSyncRunSetup FSetup;

@@ -106,6 +106,13 @@ TEST(SyncRules, BatchStatementKeepsIdenticalRows) {
   EXPECT_EQ(rows[1][1], "ign='1'");
 }
 
+TEST(SyncRules, NumbersCompareAsSqliteCastsThem) {
+  const std::pair<const char *, int64_t> cases[] = {
+      {"1700000000", 1700000000}, {" 42", 42}, {"-7", -7}, {"+8", 8}, {"12abc", 12},
+      {"", 0}, {"abc", 0}, {"99999999999999999999999", INT64_MAX}, {"-99999999999999999999999", INT64_MIN}};
+  for (const auto &[text, value] : cases) EXPECT_EQ(SqlInteger(text), value) << text;
+}
+
 TEST(SyncRules, NetworkFileSystemsKeepTheRollbackJournal) {
   for (long nfs : {0x6969L, 0xFF534D42L, 0xFE534D42L, 0x65735546L}) EXPECT_TRUE(IsNetworkFileSystem(nfs)) << nfs;
   for (long local : {0xEF53L /* ext4 */, 0x01021994L /* tmpfs */, 0x9123683EL /* btrfs */, 0x58465342L /* xfs */})
