@@ -116,5 +116,31 @@ TEST_F(SyncRunTest, InvalidAccountsAreRefusedBeforeAnyListIsReplaced) {
   }
 }
 
+TEST_F(SyncRunTest, FailuresEndTheRunAndSayWhy) {
+  AddTrackers();
+  const TSyncRunSetup setup = SignIn(1);
+  {
+    // The central directory cannot be reached.
+    TSyncRunSetup unreachable = setup;
+    unreachable.Central.Server = "127.0.0.1:1";
+    TSyncSession session;
+    const TRunLog log = RunSync(session, unreachable);
+    EXPECT_EQ(log.Outcome, soFailed);
+    EXPECT_EQ(log.Message, "May be no internet connection.");
+    EXPECT_FALSE(AppSettings.SyncWork.load());
+  }
+  {
+    // A tracker id that is not in the account's list: that download fails
+    // and still leaves the running list; the others complete.
+    TSyncSession session;
+    const TRunLog log = RunSync(session, setup, {"11", "9999", "12"});
+    EXPECT_EQ(log.Outcome, soCompleted);
+    EXPECT_TRUE(log.Failures.value(9999).contains("9999"));
+    EXPECT_EQ(log.Statuses.value(9999).last(), ssStopped);
+    EXPECT_EQ(log.Statuses.value(12).last(), ssFinished);
+    EXPECT_EQ(log.FinalRunning, 0);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::test
