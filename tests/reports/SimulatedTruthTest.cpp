@@ -129,4 +129,44 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
   EXPECT_GT(periods, 200u) << "the simulated days hold too few periods to tell anything";
 }
 
+// Geofence in/out reports with one geofence selected at a time.
+TEST_F(SimulatedTruth, GeofencePeriodsMatchTheSimulatedVisits) {
+  TReportSource source;
+  source.DataFolders = {FDir->path()};
+  source.AccountDb = "acc";
+  const auto &fences = FWorld->companies[0].geofences;
+  for (const auto &g : fences)
+    source.Geofences.insert(QString::number(g.id), TGFObj{QString::number(g.id), g.name, g.DataText()});
+  size_t visits = 0;
+  for (const sim::TTrackerTruth &truth : *FTruth) {
+    const sim::TTrackerSpec &t = *truth.tracker;
+    if (t.model == TTrackerModel::ZR) continue;
+    for (const auto &g : fences) {
+      SCOPED_TRACE(t.unit.toStdString() + " " + g.name.toStdString());
+      TReportChoices choices;
+      choices.TypePosition = static_cast<int>(t.model);
+      choices.ReportIndex = ReportIndexOf(t.model, TReportKind::geofence);
+      choices.FromPicker = UnixSecondsToDateTime(truth.firstTime);
+      choices.ToPicker = UnixSecondsToDateTime(truth.lastTime);
+      choices.Geofences = {QString::number(g.id)};
+      const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
+      const sim::TStateTruth *state = truth.State("geofence:" + g.name.toStdString());
+      ASSERT_TRUE(state);
+      std::vector<QStringList> in;
+      for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
+        const QStringList row = tab.Main.Rows.Row(tab.Main.DataRow(i));
+        if (row[21] == "1") in.push_back(row);
+      }
+      ASSERT_EQ(in.size(), state->periods.size());
+      for (size_t i = 0; i < in.size(); ++i) {
+        EXPECT_EQ(in[i][2].toLongLong(), state->periods[i].start) << i;
+        EXPECT_EQ(in[i][3].toLongLong(), state->periods[i].end) << i;
+        EXPECT_EQ(in[i][8], g.name) << i;  // entered once, at its start
+      }
+      visits += in.size();
+    }
+  }
+  EXPECT_GT(visits, 20u);
+}
+
 }  // namespace
