@@ -52,7 +52,6 @@ bool TSyncSession::Start(const TSyncRunSetup &setup, const QStringList &queue) {
   }
   AppSettings.SyncWork = true;
   AppSettings.StopSync = false;
-  FRunOpen = true;
   CurrentSyncThread = std::make_unique<TSyncThread>(this, setup);
   CurrentSyncThread->Start();
   return true;
@@ -80,7 +79,6 @@ void TSyncSession::StopSyn() {
   }
   DisposeCoordinator();
   AppSettings.SyncWork = false;
-  FRunOpen = false;
   FStopping = false;
 }
 

@@ -130,7 +130,6 @@ class TSyncSession : public QObject {
 
   std::unique_ptr<TSyncThread> CurrentSyncThread;
   bool FStopping = false;
-  bool FRunOpen = false;
   std::atomic<bool> FFinishShowing{false};
   QStringList FCheckedIds;
   mutable std::mutex FMutex;
