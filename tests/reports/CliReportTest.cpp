@@ -45,7 +45,7 @@ class CliReport : public testing::Test {
         {"user1", "x", "Co", "0", "1", "acc"});
     ASSERT_TRUE(config.AddFolder(data.path()));
     const QString account =
-        test::WriteAccountFolder(data.path(), "acc", {{"t1", "u1", "V1", "D1", "5", "trk_t1"}});
+        test::WriteAccountFolder(data.path(), "acc", {{"t1", "u1", "V1", "D1", "5", "trk_t1", "100", "0", "", ""}});
     const QString px740 = "1,35,9,20,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
     test::WriteRecords(account + "/trk_t1", {{At(8, 0), px740, "50", "100"},
                                              {At(8, 10), px740, "50", "250"},

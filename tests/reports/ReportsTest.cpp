@@ -91,7 +91,7 @@ class ReportsTest : public testing::Test {
   // The tracker in a data folder with its records.
   void Tracker(const QTemporaryDir &folder, const std::vector<TStoredRecord> &records, const QString &ttype = "5") {
     const QString account = test::WriteAccountFolder(folder.path(), "acc1",
-                                                     {{"t1", "u1", "V1", "D1", ttype, "trk_t1"}});
+                                                     {{"t1", "u1", "V1", "D1", ttype, "trk_t1", "100", "0", "", ""}});
     test::WriteRecords(account + "/trk_t1", records);
     if (source.InfoPath.isEmpty()) source.InfoPath = account + "/info";
   }
@@ -149,6 +149,21 @@ TEST_F(ReportsTest, DailySegmentsWithAnEmptyDayAndMinimumMinutes) {
                                                 "0", "0", "0"}));
   ASSERT_EQ(tab.Main.DataRowCount(), 1);
   EXPECT_EQ(MainRow(tab, 0)[1], "gprs_labels/parking");
+}
+
+TEST_F(ReportsTest, RecordAtMidnightBelongsToBothDaysAndFoldersFollowEachOther) {
+  choices.ToPicker = EncodeDateTime(2026, 3, 3);
+  choices.Split = "d";
+  Tracker(folderA, {Rec(At(1, 23), "0", "10"), Rec(At(2, 0), "50", "10")});
+  Tracker(folderB, {Rec(At(2, 1), "0", "60")});
+  source.DataFolders = {folderA.path(), folderB.path()};
+  const TReportTab tab = OnOffReport(vehicle, choices, source);
+  // Day 1: parking 23:00-00:00, then the midnight record alone (0 s). Day 2: running from midnight to 01:00.
+  EXPECT_EQ(SummaryColumn(tab, 1).mid(0, 6), (QStringList{"0 H 0 M 0 S", "0", "1", "1 H 0 M 0 S", "0", "1"}));
+  EXPECT_EQ(SummaryColumn(tab, 2).mid(0, 6), (QStringList{"1 H 0 M 0 S", "50", "1", "0 H 0 M 0 S", "0", "1"}));
+  ASSERT_EQ(tab.Main.DataRowCount(), 4);
+  EXPECT_EQ(MainRow(tab, 2)[2], QString::number(At(2, 0)));
+  EXPECT_EQ(MainRow(tab, 2)[3], QString::number(At(2, 1)));
 }
 
 TEST_F(ReportsTest, OutputOneIsReportedUnderTheOffName) {
