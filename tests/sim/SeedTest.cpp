@@ -79,7 +79,9 @@ TEST_F(SimSeed, UserRowsHaveElevenColumnsInTheBindingOrder) {
   const QStringList names = {"uid", "uname", "", "uemail", "umain", "upriv", "utimezone", "ucreatedate", "uexpiredate", "uactive", "udbs"};
   ASSERT_EQ(q->FieldCount(), 11);
   for (int i = 0; i < 11; ++i)
-    if (!names[i].isEmpty()) EXPECT_EQ(q->FieldName(i), names[i]) << i;
+    if (!names[i].isEmpty()) {
+      EXPECT_EQ(q->FieldName(i), names[i]) << i;
+    }
   EXPECT_EQ(q->Field(1), DemoUser);
   EXPECT_EQ(q->Field(2), QCryptographicHash::hash(QByteArray(DemoPassword), QCryptographicHash::Md5).toHex());
   EXPECT_EQ(q->Field(5), "1");

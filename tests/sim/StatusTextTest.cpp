@@ -104,7 +104,9 @@ TEST(SimStatusText, EveryRecordHasTheModelsFieldsAndCodes) {
       for (const char *c : {"2", "10", "35"}) EXPECT_TRUE(codes.count(c)) << c;
       fleetEvents.insert(codes.begin(), codes.end());
     }
-    if (t.model == TTrackerModel::LW452) EXPECT_TRUE(codes.count("80"));
+    if (t.model == TTrackerModel::LW452) {
+      EXPECT_TRUE(codes.count("80"));
+    }
   }
   // Power cut and restore, GPS lost and regained, panic pressed and released somewhere in the fleet.
   for (const char *c : {"23", "22", "24", "25", "1", "9"}) EXPECT_TRUE(fleetEvents.count(c)) << c;
@@ -187,7 +189,9 @@ TEST(SimStatusText, RecordIdsTimesAndOdometerGrowInStep) {
     for (size_t k = 0; k < recs.size(); ++k) {
       ASSERT_EQ(recs[k].gmId, int64_t(k) + 1);
       ASSERT_EQ(recs[k].time, w.FirstRecordTime(t) + int64_t(k) * w.params.interval);
-      if (k) ASSERT_GE(recs[k].odoKm, recs[k - 1].odoKm);
+      if (k) {
+        ASSERT_GE(recs[k].odoKm, recs[k - 1].odoKm);
+      }
     }
     EXPECT_GT(recs.back().odoKm, recs.front().odoKm);
   }
