@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,13 @@ constexpr int Interval = 10;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// CPU seconds of the process (user + system): steadier than wall time on a busy machine.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Peak resident memory since the last reset, in MB; the reset starts a new step.
@@ -126,31 +134,38 @@ int main(int argc, char **argv) {
 
   ResetPeak();
   int64_t rows = 0;
+  double cpu = CpuSeconds();
   const double raw = RawScan(account + "/trk_t1", from, to, rows);
+  const double rawCpu = CpuSeconds() - cpu;
   const double rawPeak = PeakMB();
-  std::printf("raw sqlite3 scan:      %8.3f s  %lld rows  peak %.0f MB\n", raw, static_cast<long long>(rows), rawPeak);
+  std::printf("raw sqlite3 scan:      %8.3f s (cpu %.3f s)  %lld rows  peak %.0f MB\n", raw, rawCpu,
+              static_cast<long long>(rows), rawPeak);
 
   ResetPeak();
   start = std::chrono::steady_clock::now();
+  cpu = CpuSeconds();
   TTrackingSearch criteria;
-  double historical = 0;
+  double historical = 0, historicalCpu = 0;
   {
     const TReportTab tab = HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria);
     historical = Seconds(start);
-    std::printf("historical report:     %8.3f s  %d rows  peak %.0f MB  (%.2f x raw; grid %.0f MB)\n", historical,
-                tab.Records->DataRowCount(), PeakMB(), historical / raw, tab.Records->Rows.MemoryBytes() / 1048576.0);
+    historicalCpu = CpuSeconds() - cpu;
+    std::printf("historical report:     %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB  (%.2f x raw, cpu %.2f x; grid %.0f MB)\n",
+                historical, historicalCpu, tab.Records->DataRowCount(), PeakMB(), historical / raw,
+                historicalCpu / rawCpu, tab.Records->Rows.MemoryBytes() / 1048576.0);
   }
 
   ResetPeak();
   choices.ReportIndex = 1;
   choices.Split = "d";
   start = std::chrono::steady_clock::now();
+  cpu = CpuSeconds();
   {
     const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
-    const double onoff = Seconds(start);
-    std::printf("running/parking daily: %8.3f s  %d rows, %lld days  peak %.0f MB  (%.2f x historical)\n", onoff,
-                tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
-                onoff / historical);
+    const double onoff = Seconds(start), onoffCpu = CpuSeconds() - cpu;
+    std::printf("running/parking daily: %8.3f s (cpu %.3f s)  %d rows, %lld days  peak %.0f MB  (%.2f x historical, cpu %.2f x)\n",
+                onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
+                onoff / historical, onoffCpu / historicalCpu);
   }
   return 0;
 }
