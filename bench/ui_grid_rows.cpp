@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
   fill.start();
   std::string vehicle, driver, time, hours, id;
   for (int r = 0; r < rows; ++r) {
-    vehicle = "TRK-" + std::to_string(r * 7919 % rows);
+    vehicle = "TRK-" + std::to_string(int64_t(r) * 7919 % rows);
     driver = "Driver " + std::to_string(r % 997);
     time = std::to_string(1700000000 + r * 30);
     hours = std::to_string(r % 72);

@@ -38,6 +38,36 @@ bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitiv
   return p == pattern.size();
 }
 
+namespace {
+
+// The same glob on bytes, for ASCII text and pattern (no decoding, no allocation).
+bool WildcardMatchAscii(std::string_view text, std::string_view pattern, bool caseSensitive) {
+  size_t t = 0, p = 0, starT = 0;
+  size_t starP = std::string_view::npos;
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+  auto same = [&](char a, char b) {
+    return caseSensitive ? a == b : lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+  };
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starT = t;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      t = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
 TFilterCondition::TFilterCondition(int column, const QString &condition, bool caseSensitive)
     : FColumn(column), FText(condition), FCaseSensitive(caseSensitive) {
   QString rest = condition;
@@ -94,6 +124,9 @@ bool TFilterCondition::Matches(std::string_view cell) const {
         else equal = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).compare(FOperand, Qt::CaseInsensitive) == 0;
       } else if (FOperand == QLatin1String("*")) {
         equal = true;
+      } else if (IsAscii(cell) && IsAscii(FOperandUtf8)) {
+        // Quick filters run over every row of large lists: keep them off the heap.
+        equal = WildcardMatchAscii(cell, FOperandUtf8, FCaseSensitive);
       } else {
         equal = WildcardMatch(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), FOperand,
                               FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);

@@ -9,6 +9,8 @@
 namespace vantrel {
 
 namespace {
+inline int AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 // Cell i of a "\0"-joined row blob.
 std::string_view CellOf(const char *data, size_t size, int col) {
   const char *p = data;
@@ -184,26 +186,52 @@ void TTextTable::SetCell(int col, int row, const QString &value) {
 }
 
 void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
-  // Keys are taken once: a million rows would otherwise decode each cell ~20 times.
+  // Keys are taken once: a million rows would otherwise decode each cell ~20
+  // times. ASCII cells (nearly all) compare in place in the arena, which does
+  // not change while sorting; only other text is decoded.
   struct Key {
     uint64_t ref;
-    bool isNumber;
     double number;
-    QString text;
+    std::string_view bytes;
+    uint64_t prefix;  // first 8 bytes in lower case, big-endian: most compares end here
+    bool isNumber;
+    bool ascii;
+  };
+  auto isAscii = [](std::string_view v) {
+    for (unsigned char c : v)
+      if (c >= 0x80) return false;
+    return true;
   };
   std::vector<Key> keys;
   keys.reserve(FRows.size());
   for (int r = 0; r < RowCount(); ++r) {
     const std::string_view cell = CellBytes(col, r);
-    Key key{FRows[static_cast<size_t>(r)], false, 0, {}};
+    Key key{FRows[static_cast<size_t>(r)], 0, cell, 0, false, true};
     if (numeric) key.isNumber = ParseNumber(cell, key.number);
-    if (!key.isNumber) key.text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-    keys.push_back(std::move(key));
+    if (!key.isNumber) key.ascii = isAscii(cell);
+    for (size_t i = 0; i < 8; ++i)
+      key.prefix = (key.prefix << 8) | (i < cell.size() ? AsciiLower(static_cast<unsigned char>(cell[i])) : 0u);
+    keys.push_back(key);
   }
+  auto compareText = [](const Key &a, const Key &b) {
+    if (a.ascii && b.ascii) {
+      // Case-insensitive like QString's: both sides folded to lower case.
+      if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+      const size_t n = std::min(a.bytes.size(), b.bytes.size());
+      for (size_t i = 0; i < n; ++i) {
+        const int x = AsciiLower(static_cast<unsigned char>(a.bytes[i]));
+        const int y = AsciiLower(static_cast<unsigned char>(b.bytes[i]));
+        if (x != y) return x < y ? -1 : 1;
+      }
+      return a.bytes.size() == b.bytes.size() ? 0 : (a.bytes.size() < b.bytes.size() ? -1 : 1);
+    }
+    return QString::fromUtf8(a.bytes.data(), static_cast<qsizetype>(a.bytes.size()))
+        .compare(QString::fromUtf8(b.bytes.data(), static_cast<qsizetype>(b.bytes.size())), Qt::CaseInsensitive);
+  };
   auto less = [&](const Key &a, const Key &b) {
     if (numeric && a.isNumber != b.isNumber) return a.isNumber;  // non-numbers last
     if (a.isNumber && b.isNumber) return ascending ? a.number < b.number : b.number < a.number;
-    const int cmp = a.text.compare(b.text, Qt::CaseInsensitive);
+    const int cmp = compareText(a, b);
     return ascending ? cmp < 0 : cmp > 0;
   };
   std::stable_sort(keys.begin(), keys.end(), less);

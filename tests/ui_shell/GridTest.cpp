@@ -186,3 +186,29 @@ TEST(Grid, SortsNumbersAsNumbersAndTextIgnoringCase) {
   for (int r = 0; r < grid.RowCount(); ++r) order << grid.Cell(2, r);
   EXPECT_EQ(order, QStringList({"ABC-100", "abc-200", "Truck 4", "XYZ-7"}));
 }
+
+TEST(Grid, TextOrderAndWildcardsAgreeForAsciiAndOtherText) {
+  TStringGrid grid;
+  grid.Reset(4, {"", "", "Name", "Note"});
+  const QStringList names = {"zeta", "ABCDEFGHIJ", QString::fromUtf8("Äpfel"), "abcdefghi", "ab", "abcdefghiJ",
+                             QString::fromUtf8("äb"), "abc"};
+  for (const QString &n : names) grid.AddRow({"", "", n, n.toUpper()});
+  grid.SortByColumn(2);
+  QStringList sorted;
+  for (int r = 0; r < grid.RowCount(); ++r) sorted << grid.Cell(2, r);
+  QStringList expected = names;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  EXPECT_EQ(sorted, expected) << "same order as a case-insensitive text compare, long common prefixes included";
+
+  struct Case {
+    QString pattern;
+    int matches;
+  } cases[] = {{"*DEFGHI?", 2}, {"ab*", 5}, {"*b", 2}, {QString::fromUtf8("ä*"), 2}, {"?b", 2}, {"*fel", 1}};
+  for (const Case &c : cases) {
+    TRowFilter f;
+    f.Add(2, c.pattern);
+    grid.SetFilter(f);
+    EXPECT_EQ(grid.VisibleRowCount(), c.matches) << c.pattern.toStdString();
+  }
+}
