@@ -15,6 +15,7 @@
 #include "SimRecords.h"
 #include "records/TRecordDecoder.h"
 #include "storage/CentralParams.h"
+#include "storage/Schemas.h"
 #include "storage/TSettingsFile.h"
 
 namespace vantrel::sim {
@@ -218,6 +219,25 @@ TEST(SimKeyFile, ProgramReadsTheCentralDirectoryBack) {
   WriteKeyFile(folder, server, QStringLiteral("other_central"));
   EXPECT_EQ(settings.CentralKeyText(), keyText);
   EXPECT_EQ(LoadCentralParams(folder, settings).Database, "other_central");
+}
+
+}  // namespace
+}  // namespace vantrel::sim
+
+namespace vantrel::sim {
+namespace {
+
+// "demo" must not reach the databases of "demo_x" (cmp_demo_x_...): prefixes are letters and digits.
+TEST(SimPrefix, OnlyLettersAndDigitsBeforeAnyServerIsAsked) {
+  TServer nowhere;
+  nowhere.port = 1;
+  EXPECT_THROW(DropWorld(nowhere, QStringLiteral("demo_x")), EInvalidName);
+  EXPECT_THROW(DropWorld(nowhere, QStringLiteral("de`mo")), EInvalidName);
+  TSeedOptions o;
+  o.server = nowhere;
+  o.params.prefix = QStringLiteral("a_b");
+  EXPECT_THROW(Seed(o), EInvalidName);
+  EXPECT_THROW(DropWorld(nowhere, QStringLiteral("demo2")), EDatabaseError);  // valid: fails only at connecting
 }
 
 }  // namespace

@@ -191,6 +191,13 @@ std::map<QString, QString> ReadParams(const TServer &server, const QString &pref
   return values;
 }
 
+// Letters and digits only: with "_" one prefix could be the start of another's
+// database names ("demo" and "demo_x"), and dropping one would drop both.
+void CheckPrefix(const QString &prefix) {
+  ValidIdentifier(prefix, "prefix");
+  if (prefix.contains('_')) throw EInvalidName(QStringLiteral("The prefix \"%1\" may hold letters and digits only").arg(prefix));
+}
+
 int64_t AlignedNow(int interval) {
   const int64_t now = QDateTime::currentSecsSinceEpoch();
   return now - now % std::max(1, interval);
@@ -205,7 +212,7 @@ std::unique_ptr<TConnection> TServer::Connect(const QString &database) const {
 }
 
 void DropWorld(const TServer &server, const QString &prefix) {
-  ValidIdentifier(prefix, "prefix");
+  CheckPrefix(prefix);
   auto db = server.Connect();
   QString p = prefix;
   p.replace('_', QStringLiteral("\\_"));
@@ -221,7 +228,7 @@ TSeedResult Seed(const TSeedOptions &options) {
   QElapsedTimer timer;
   timer.start();
   TSimParams params = options.params;
-  ValidIdentifier(params.prefix, "prefix");
+  CheckPrefix(params.prefix);
   params.interval = std::max(1, params.interval);
   const int64_t end = options.end > 0 ? options.end : AlignedNow(params.interval);
   params.start = end - int64_t(std::max(0, options.days)) * 86400;

@@ -42,6 +42,7 @@ struct TSeedResult {
 };
 
 // Drops the prefix's databases and creates them again, filled from the world.
+// The prefix holds letters and digits only (EInvalidName otherwise).
 TSeedResult Seed(const TSeedOptions &options);
 
 struct TAppendResult {

@@ -94,7 +94,7 @@ struct TSimParams {
   int interval = 30;    // seconds between records
   int64_t start = 0;    // the world's start: the first record time before the tracker's phase
   int64_t dateBase = 0; // the seed's end: expiry dates are relative to it
-  QString prefix = QStringLiteral("demo");  // namespace of every database name
+  QString prefix = QStringLiteral("demo");  // namespace of every database name: letters and digits
   QString dbHost;       // host (may carry ":port") the dbhosts rows name
   QString dbUser, dbPassword;
   int livePort = 18790; // live-data host port the httphosts row names
