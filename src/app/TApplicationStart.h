@@ -13,7 +13,7 @@ class TApplication : public QApplication {
   bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// The application title every message box of the program carries.
+// The application title: the caption of the program's own message boxes.
 QString ApplicationTitle();
 
 // Creates the windows in their order (the main window first) and shows the

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "app/TApplicationStart.h"
+
 namespace vantrel {
 
 namespace {
@@ -30,7 +32,7 @@ bool TSingleInstance::Acquire() {
 bool GuardSingleInstance() {
   static TSingleInstance guard;  // held until the process ends
   if (guard.Acquire()) return true;
-  QMessageBox box(QMessageBox::Information, TSingleInstance::MutexName,
+  QMessageBox box(QMessageBox::Information, ApplicationTitle(),
                   QStringLiteral("%1 is already running").arg(TSingleInstance::MutexName), QMessageBox::Ok);
   box.exec();
   return false;
