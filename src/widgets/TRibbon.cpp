@@ -205,7 +205,6 @@ void TRibbonDropDown::mousePressEvent(QMouseEvent *event) {
 void TRibbonDropDown::hideEvent(QHideEvent *event) {
   QFrame::hideEvent(event);
   FButton->update();
-  emit Closed();
 }
 
 void TRibbonDropDown::paintEvent(QPaintEvent *) {
@@ -245,8 +244,6 @@ void TRibbonToolBar::paintEvent(QPaintEvent *) {
 }
 
 void TRibbonToolBar::SetCaption(const QString &caption) { FCaption->setText(caption); }
-
-QString TRibbonToolBar::Caption() const { return FCaption->text(); }
 
 TRibbonButton *TRibbonToolBar::AddButton(const QString &name, TRibbonGlyph glyph, const QString &text) {
   auto *button = new TRibbonButton(RibbonIcon(glyph), text, this);
@@ -360,8 +357,6 @@ TRibbonPage *TRibbon::AddPage(const QString &name, const QString &caption) {
   return page;
 }
 
-int TRibbon::PageCount() const { return FTabs->count(); }
-
 void TRibbon::SetPageCaption(int index, const QString &caption) { FTabs->setTabText(index, caption); }
 
 QString TRibbon::PageCaption(int index) const { return FTabs->tabText(index); }
@@ -371,12 +366,6 @@ int TRibbon::ActivePage() const { return FTabs->currentIndex(); }
 void TRibbon::SetActivePage(int index) {
   if (index < 0 || index >= FTabs->count()) return;
   FTabs->setCurrentIndex(index);
-}
-
-TRibbonDropDown *TRibbon::OpenDropDown() const {
-  for (TRibbonDropDown *d : FDropDowns)
-    if (d->IsOpen()) return d;
-  return nullptr;
 }
 
 void TRibbon::HideDropDowns() {

@@ -69,7 +69,6 @@ class TRibbonDropDown : public QFrame {
  signals:
   // Before the drop-down shows (after the others closed).
   void AboutToOpen();
-  void Closed();
 
  protected:
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -93,7 +92,6 @@ class TRibbonToolBar : public QFrame {
  public:
   TRibbonToolBar(TRibbon *ribbon, const QString &caption, QWidget *parent);
   void SetCaption(const QString &caption);
-  QString Caption() const;
 
   TRibbonButton *AddButton(const QString &name, TRibbonGlyph glyph, const QString &text);
   // A menu button with its drop-down.
@@ -128,7 +126,6 @@ class TRibbon : public QWidget {
   explicit TRibbon(QWidget *parent = nullptr);
 
   TRibbonPage *AddPage(const QString &name, const QString &caption);
-  int PageCount() const;
   void SetPageCaption(int index, const QString &caption);
   QString PageCaption(int index) const;
   int ActivePage() const;
@@ -138,7 +135,6 @@ class TRibbon : public QWidget {
 
   // Every drop-down of the ribbon, in creation order.
   const std::vector<TRibbonDropDown *> &DropDowns() const { return FDropDowns; }
-  TRibbonDropDown *OpenDropDown() const;
   void HideDropDowns();
 
   // Hover rule: the pointer entering a registered button closes every drop-down.

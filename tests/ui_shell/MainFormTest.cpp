@@ -91,6 +91,8 @@ TEST(MainForm, OneDropDownAtATimeAndPanelsKeepTheirState) {
   EXPECT_TRUE(form.TrackersMenuButton->isEnabled());
   EXPECT_TRUE(form.GeoFenceMenuButton->isEnabled());
   EXPECT_FALSE(form.ColumnsMenuButton->isEnabled()) << "no panel lent: nothing to show";
+  EXPECT_TRUE(form.TrackersMenuButtonControl->FooterVisible());
+  EXPECT_FALSE(form.SpeedMenuButtonControl->FooterVisible());
   EXPECT_FALSE(form.SpeedMenuButton->isEnabled()) << "speed search is off at start";
   form.SpeedCheckBox->setChecked(true);
   EXPECT_TRUE(form.SpeedMenuButton->isEnabled());
