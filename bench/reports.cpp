@@ -167,5 +167,15 @@ int main(int argc, char **argv) {
                 onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
                 onoff / historical, onoffCpu / historicalCpu);
   }
+  // One segment over the whole span: the largest record grid and period table an on/off report holds.
+  ResetPeak();
+  choices.Split = "";
+  start = std::chrono::steady_clock::now();
+  cpu = CpuSeconds();
+  {
+    const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
+    std::printf("running/parking whole: %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB\n", Seconds(start),
+                CpuSeconds() - cpu, tab.Main.DataRowCount(), PeakMB());
+  }
   return 0;
 }

@@ -116,40 +116,64 @@ void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TR
   grid.Rows.SetFilter(AlarmFilter(search, defs));
 }
 
-void FetchRawTrack(TRawTrack &track) {
-  track.Rows.Clear();
-  track.Keys.clear();
-  TTrackingSearch search = track.Search;
-  search.SpeedSearch = false;
-  search.TimeAndDateSearch = true;
-  const auto db = OpenRecordDatabase(search);
-  if (!db) return;
-  const auto query = db->SetupQuery(TrackQuerySql(false, true, true), TrackQueryParams(search));
-  query->Open();
-  std::string_view cells[8];
-  for (; !query->Eof(); query->Next()) {
-    for (int i = 0; i < 8; ++i) cells[i] = query->FieldBytes(i + 2);
-    track.Rows.AddRow(cells, 8);
-    double key = 0;
-    ParseNumber(query->FieldBytes(11), key);
-    track.Keys.push_back(key);
-  }
+TTrackStream::TTrackStream(const TTrackingSearch &search, int64_t from, int64_t to) : FSearch(search) {
+  FSearch.SpeedSearch = false;
+  FSearch.TimeAndDateSearch = true;
+  FSearch.FromDate = from;
+  FSearch.ToDate = to;
+  Open();
 }
 
-void AppendRawTrack(const TRawTrack &track, int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
-                    const TGeofenceDic &geofences) {
+void TTrackStream::Open() {
+  FQuery.reset();
+  FPending.clear();
+  if (!FDb) FDb = OpenRecordDatabase(FSearch);
+  if (!FDb) return;
+  FQuery = FDb->SetupQuery(TrackQuerySql(false, true, true), TrackQueryParams(FSearch));
+  FQuery->Open();
+}
+
+void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
+                          const TGeofenceDic &geofences) {
+  if (FStarted && from < FLastTo) Open();  // reaches back before rows already passed over
+  FStarted = true;
+  FLastTo = to;
   PrepareGrid(grid, grid.Rows.RowCount(), defs);
-  auto it = std::lower_bound(track.Keys.begin(), track.Keys.end(), static_cast<double>(from));
-  TRecordDecoder decoder(track.Search, defs, geofences);
+  TRecordDecoder decoder(FSearch, defs, geofences);
   bool above = LastRowPowerOff(grid, defs);
-  std::vector<std::string_view> raw;
-  for (int r = static_cast<int>(it - track.Keys.begin()); r < static_cast<int>(track.Keys.size()); ++r) {
-    if (track.Keys[static_cast<size_t>(r)] > static_cast<double>(to)) break;
-    track.Rows.RowCells(r, raw);
-    raw.resize(8);
-    decoder.Decode({raw[0], raw[1], raw[2], raw[3], raw[4], raw[5], raw[6], raw[7]}, above);
+  auto add = [&](const TRawRecord &rec) {
+    decoder.Decode(rec, above);
     grid.Rows.AddRow(decoder.Cells(), decoder.CellCount());
     above = decoder.ExtPowerOff();
+  };
+  const double lo = static_cast<double>(from), hi = static_cast<double>(to);
+  std::vector<TPending> keep;
+  for (TPending &p : FPending) {
+    if (p.key < lo) continue;
+    const auto &c = p.cells;
+    if (p.key <= hi) add({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+    if (p.key >= hi) keep.push_back(std::move(p));
+  }
+  FPending.swap(keep);
+  // A kept row beyond this sub-span: the query is already past it.
+  if (!FQuery || (!FPending.empty() && FPending.back().key > hi)) return;
+  for (; !FQuery->Eof(); FQuery->Next()) {
+    double key = 0;
+    ParseNumber(FQuery->FieldBytes(11), key);
+    if (key < lo) continue;
+    const TRawRecord rec{FQuery->FieldBytes(2), FQuery->FieldBytes(3), FQuery->FieldBytes(4), FQuery->FieldBytes(5),
+                         FQuery->FieldBytes(6), FQuery->FieldBytes(7), FQuery->FieldBytes(8), FQuery->FieldBytes(9)};
+    if (key <= hi) add(rec);
+    if (key >= hi) {
+      // The next sub-span starts at this bound or later: keep the row for it.
+      FPending.push_back({key, {std::string(rec.time), std::string(rec.lat), std::string(rec.lng), std::string(rec.speed),
+                                std::string(rec.ori), std::string(rec.data), std::string(rec.mileage),
+                                std::string(rec.running)}});
+      if (key > hi) {
+        FQuery->Next();
+        break;
+      }
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Reading a tracker's stored records from one data folder into a record grid.
 #include <QString>
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "records/TRecordDecoder.h"
@@ -32,19 +34,32 @@ TRowFilter AlarmFilter(const TTrackingSearch &search, const TColumnDefs &defs);
 void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TResultGrid &grid,
                       const TGeofenceDic &geofences);
 
-// The track query's rows of one data folder kept undecoded, so that several
-// sub-spans can be decoded from one read (on/off segments).
-struct TRawTrack {
-  TTrackingSearch Search;
-  TTextTable Rows{8};          // time, lat, lng, speed, ori, data, mileage, running
-  std::vector<double> Keys;    // numeric time of each row, ascending
+// The track query's rows of one data folder over a span (time restriction
+// only), handed out in consecutive sub-spans (on/off segments) as the query
+// delivers them, so the span is read once and never held whole. A record on
+// the bound of two sub-spans goes into both.
+class TTrackStream {
+ public:
+  TTrackStream(const TTrackingSearch &search, int64_t from, int64_t to);
+  const TTrackingSearch &Search() const { return FSearch; }
+  // Decodes the rows whose time lies in [from, to] (both included) and appends
+  // them to grid after its rows, as LoadTrackRecords would for that span; the
+  // alarm filter is left to the caller. A sub-span that starts before the end
+  // of the previous one reads the span again.
+  void Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid, const TGeofenceDic &geofences);
+
+ private:
+  struct TPending {
+    double key = 0;
+    std::array<std::string, 8> cells;  // time, lat, lng, speed, ori, data, mileage, running
+  };
+  void Open();
+  TTrackingSearch FSearch;
+  std::unique_ptr<TConnection> FDb;
+  std::unique_ptr<TQuery> FQuery;
+  std::vector<TPending> FPending;  // rows read that a later sub-span may need, in order
+  bool FStarted = false;
+  int64_t FLastTo = 0;
 };
-// Reads the rows of search.FromDate .. search.ToDate (time restriction only).
-void FetchRawTrack(TRawTrack &track);
-// Decodes the rows whose time lies in [from, to] (both included) and appends
-// them to grid after its rows, as LoadTrackRecords would for that span; the
-// alarm filter is left to the caller.
-void AppendRawTrack(const TRawTrack &track, int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
-                    const TGeofenceDic &geofences);
 
 }  // namespace vantrel

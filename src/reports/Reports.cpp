@@ -144,18 +144,16 @@ TTrackerRecords::TTrackerRecords(const QString &trackerId, const TReportChoices 
     const QString accountFolder = Schemas::AccountFolder(folder, source.AccountDb);
     const QStringList row = TrackerRow(Schemas::InfoDatabasePath(accountFolder), trackerId);
     if (row.size() != 9) continue;
-    auto track = std::make_unique<TRawTrack>();
-    track->Search = SearchCriteria(trackerId, row, accountFolder, from, to, choices);
-    FetchRawTrack(*track);
-    FTracks.push_back(std::move(track));
+    FTracks.push_back(
+        std::make_unique<TTrackStream>(SearchCriteria(trackerId, row, accountFolder, from, to, choices), from, to));
   }
 }
 
-void TTrackerRecords::Load(int64_t from, int64_t to, TResultGrid &grid) const {
+void TTrackerRecords::Load(int64_t from, int64_t to, TResultGrid &grid) {
   grid.Reset(HistoricalTitles(FDefs), FDefs.ColCount());
-  for (const auto &track : FTracks) AppendRawTrack(*track, from, to, FDefs, grid, FSource.Geofences);
+  for (const auto &track : FTracks) track->Append(from, to, FDefs, grid, FSource.Geofences);
   // Every folder's criteria give the same filter; it is set once the rows are in.
-  if (!FTracks.empty()) grid.Rows.SetFilter(AlarmFilter(FTracks.front()->Search, FDefs));
+  if (!FTracks.empty()) grid.Rows.SetFilter(AlarmFilter(FTracks.front()->Search(), FDefs));
 }
 
 void Search(const QString &TrackerId, int64_t AFromDate, int64_t AToDate, int TimeZone, TResultGrid &stringgrid,
@@ -264,7 +262,7 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
       lo = std::min({lo, s.from, s.to});
       hi = std::max({hi, s.from, s.to});
     }
-    const TTrackerRecords records(VehicleRec.id, choices, source, defs, lo, hi);
+    TTrackerRecords records(VehicleRec.id, choices, source, defs, lo, hi);
     for (size_t si = 0; si < segments.size(); ++si) {
       const int i = static_cast<int>(si) + 1;
       tab.Summary[0][i] = segments[si].header;

@@ -88,18 +88,19 @@ QStringList OperationsTitles(const TLangText &lang);
 QStringList HistoricalTitles(const TColumnDefs &defs);
 
 // The records of one tracker for the fixed filters of the on/off reports, read
-// once for a whole span and handed out per segment.
+// in one pass over a whole span and handed out per segment.
 class TTrackerRecords {
  public:
   TTrackerRecords(const QString &trackerId, const TReportChoices &choices, const TReportSource &source,
                   const TColumnDefs &defs, int64_t from, int64_t to);
   // What a search of [from, to] loads into grid (emptied first), filter included.
-  void Load(int64_t from, int64_t to, TResultGrid &grid) const;
+  // Consecutive spans read each folder's records once.
+  void Load(int64_t from, int64_t to, TResultGrid &grid);
 
  private:
   const TColumnDefs &FDefs;
   const TReportSource &FSource;
-  std::vector<std::unique_ptr<TRawTrack>> FTracks;
+  std::vector<std::unique_ptr<TTrackStream>> FTracks;
 };
 
 // Loads one tracker's records of a span into the record grid with the fixed

@@ -138,6 +138,38 @@ TEST_F(LoadTrackRecordsTest, PerItemFilterWithValidHidesSouthWestAndPoorFix) {
   EXPECT_EQ(Column(TField::time).size(), 0u);
 }
 
+TEST_F(LoadTrackRecordsTest, StreamHandsOutSubSpansLikeSeparateLoads) {
+  std::vector<TStoredRecord> records;
+  for (int64_t t : {100, 150, 200, 200, 250, 300, 400}) records.push_back({t, Px740(t == 150 ? "23" : "35")});
+  Write(records);
+  TTrackStream stream(search, 0, 1000);
+  struct TSpan {
+    int64_t from, to;
+    std::vector<QString> times;
+  };
+  // Shared bounds go into both spans; a span reaching back reads again; gaps are skipped.
+  const TSpan spans[] = {{0, 150, {"100", "150"}},
+                         {150, 200, {"150", "200", "200"}},
+                         {200, 200, {"200", "200"}},
+                         {260, 300, {"300"}},
+                         {100, 250, {"100", "150", "200", "200", "250"}},
+                         {350, 1000, {"400"}},
+                         {2000, 3000, {}}};
+  for (const TSpan &sp : spans) {
+    grid.Reset({}, defs.ColCount());
+    stream.Append(sp.from, sp.to, defs, grid, fences);
+    EXPECT_EQ(Column(TField::time), sp.times) << sp.from << ".." << sp.to;
+    // The latch starts afresh in every span, as in a grid of its own.
+    TResultGrid alone;
+    TTrackingSearch s = search;
+    s.TimeAndDateSearch = true;
+    s.FromDate = sp.from;
+    s.ToDate = sp.to;
+    LoadTrackRecords(s, defs, alone, fences);
+    for (int r = 0; r < alone.Rows.RowCount(); ++r) EXPECT_EQ(grid.Rows.Row(r), alone.Rows.Row(r));
+  }
+}
+
 TEST(AlarmFilter, ConditionsPerModel) {
   struct TCase {
     TTrackerModel model;
