@@ -325,6 +325,9 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   FTabs->setObjectName("RibbonTabs");
   FTabs->setDrawBase(false);
   FTabs->setExpanding(false);
+  FTabs->setUsesScrollButtons(false);  // four short captions always fit; the bold active one is wider
+  FTabs->setElideMode(Qt::ElideNone);
+  FTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   FTabs->setFixedHeight(TabRowHeight);
   FTabs->setStyleSheet(
       "QTabBar#RibbonTabs { background: transparent; }"
@@ -333,8 +336,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
       " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
       "QTabBar#RibbonTabs::tab:hover:!selected { background: rgba(255,255,255,0.14); color: white; }"
       "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }");
-  tabRow->addWidget(FTabs);
-  tabRow->addStretch();
+  tabRow->addWidget(FTabs, 1);
   column->addLayout(tabRow);
 
   FPages = new QStackedWidget(this);
