@@ -30,12 +30,6 @@ int64_t TStateTruth::onSeconds() const {
   return s;
 }
 
-const TStateTruth *TTrackerTruth::State(const std::string &name) const {
-  for (const TStateTruth &s : states)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
 TTruthBuilder::TTruthBuilder(const TSimWorld &world, const TTrackerSpec &tracker) : FFences(world.Geofences(tracker)) {
   FTruth.tracker = &tracker;
   const uint32_t reported = ReportedStates(tracker.model);

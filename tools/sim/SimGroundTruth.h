@@ -32,7 +32,6 @@ struct TTrackerTruth {
   double odoStart = 0, odoEnd = 0;
   double drivenKm = 0;  // sum of the distances between consecutive stored positions while moving
   std::vector<TStateTruth> states;
-  const TStateTruth *State(const std::string &name) const;
 };
 
 // Follows one tracker's records in order.

@@ -200,14 +200,9 @@ QString LiveStatusText(const TTrackerSpec &t, const TSample &cur, const TSample 
 }
 
 TRecordStream::TRecordStream(const TSimWorld &world, const TTrackerSpec &tracker)
-    : FWorld(world), FTracker(tracker), FSim(world, tracker) {
+    : FTracker(tracker), FSim(world, tracker) {
   FFirst = world.FirstRecordTime(tracker);
   FInterval = std::max(1, world.params.interval);
-}
-
-int64_t TRecordStream::IndexAt(int64_t t) const {
-  if (t < FFirst) return -1;
-  return (t - FFirst) / FInterval;
 }
 
 void TRecordStream::Seek(int64_t k) {

@@ -55,14 +55,9 @@ class TRecordStream {
   void Seek(int64_t k);
   // The next record when its time is at most until.
   bool Next(int64_t until, TRecord &out);
-  // Index of the last record at or before t (-1 when none).
-  int64_t IndexAt(int64_t t) const;
   int64_t TimeOf(int64_t k) const { return FFirst + k * FInterval; }
-  const TTrackerSpec &Tracker() const { return FTracker; }
-  TVehicleSim &Vehicle() { return FSim; }
 
  private:
-  const TSimWorld &FWorld;
   const TTrackerSpec &FTracker;
   TVehicleSim FSim;
   int64_t FFirst = 0, FInterval = 30, FNext = 0;
