@@ -58,7 +58,11 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption livePort("live-port", "Port of the live-data host (default 18790).", "port", "18790");
   const QCommandLineOption listen("listen", "serve: port to listen on (default: the live-data host's port).", "port", "0");
   const QCommandLineOption updatePath("update-path", "serve: path segment of the update address (default vantrel).", "segment", "vantrel");
-  const QCommandLineOption updateVersion("update-version", "serve: version the update server offers.", "version", "1.0.0.1");
+  // By default one build newer than this program, so the demo's update check finds something.
+  QStringList next = QStringLiteral(VANTREL_VERSION).split('.');
+  next.last() = QString::number(next.last().toInt() + 1);
+  const QCommandLineOption updateVersion("update-version", "serve: version the update server offers (default: this build + 1).",
+                                         "version", next.join('.'));
   const QCommandLineOption installer("installer", "serve: file offered as the installer (default: a generated one).", "file");
   const QCommandLineOption folder("program-folder", "key: program folder to write \"key\" into.", "dir");
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
