@@ -14,6 +14,7 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
   setObjectName("FrmAbout");
   setFixedSize(640, 478);
+  setFocusPolicy(Qt::StrongFocus);  // Escape reaches the window
   setLayoutDirection(Qt::LeftToRight);  // a picture, not a text page
   FPicture = SplashPicture(size());
   VersionLabel = new QLabel(this);

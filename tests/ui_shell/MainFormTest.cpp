@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
 #include "options/TTranslationRegistry.h"
@@ -263,4 +265,31 @@ TEST(MainForm, LanguageChangeRecaptionsAndMirrorsTheRibbon) {
   TranslationAll();
   EXPECT_EQ(form.layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(form.MainToolBarPager->PageCaption(TMainForm::MapPage), "Map Tools");
+}
+
+TEST(MainForm, AboutWindowFromMenusHidesOnEscapeOrClick) {
+  TMainForm form;
+  TFrmAbout about;
+  form.SetAboutWindow(&about);
+  EXPECT_EQ(about.size(), QSize(640, 478));
+  EXPECT_TRUE(about.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
+  const std::function<void()> hide[] = {
+      [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&about, &escape);
+      },
+      [&] {
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(320, 240), QPointF(320, 240), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&about, &click);
+      },
+  };
+  for (QAction *open : {form.AboutMenuItem, form.TrayAboutItem})
+    for (const auto &close : hide) {
+      open->trigger();
+      EXPECT_TRUE(about.isVisible()) << open->text().toStdString();
+      close();
+      EXPECT_FALSE(about.isVisible());
+    }
 }
