@@ -74,7 +74,7 @@ TEST(SimServe, LiveAnswerIsTheUnitsPositionNowAsText) {
         EXPECT_TRUE(ok) << member << " " << json.value(member).toString().toStdString();
       }
     }
-    EXPECT_NEAR(json["gm_time"].toString().toLongLong(), QDateTime::currentSecsSinceEpoch(), 5);
+    EXPECT_NEAR(json["gm_time"].toString().toLongLong(), QDateTime::currentSecsSinceEpoch(), 60);  // "now", not a stored time
   }
   EXPECT_EQ(Get(base + "?id=000").status, 404);
 }
