@@ -6,6 +6,7 @@
 #include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
 #include "app/TSingleInstance.h"
+#include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "shell/ShellSteps.h"
 #include "storage/SharedModel.h"
@@ -52,6 +53,12 @@ void CreateWindows() {
     // leaves the lists empty and the program running.
   }
 
+  // What the options window's first-use rule asks; the synchronisation
+  // window answers it once it exists.
+  TOptionsHooks::Instance().AccountState = [] {
+    return TOptionsHooks::TAccountState{AppSettings.ActiveUser.name,
+                                        ConfigDatabase ? static_cast<int>(ConfigDatabase->Folders().size()) : 0};
+  };
   auto *options = new TOptionsForm(main);
   main->SetOptionsWindow(options);
 
