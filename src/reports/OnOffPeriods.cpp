@@ -240,20 +240,27 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
   t[8] = PlainDecimal(t[2].toDouble() + t[5].toDouble());
 }
 
+bool TPeriodTable::CellIs(int col, int row, const QString &text) const {
+  if (row <= 0 || row >= RowCount() || (col != 7 && col != 19 && col != 24)) return Cell(col, row) == text;
+  const TPeriod *on = OnPeriodAt(row), *off = OffPeriodAt(row);
+  const bool one = col == 7 ? on && on->counted : col == 19 ? off && off->counted : (on && on->counted) || (off && off->counted);
+  return text == (one ? One : Zero);
+}
+
 void KeepRowsWhere(TPeriodTable &table, int c, const QString &text) {
   std::vector<int> kept{table.FMap.empty() ? 0 : table.FMap[0]};
   for (int r = 1; r < table.RowCount(); ++r)
-    if (table.Cell(c, r) == text) kept.push_back(table.FMap[static_cast<size_t>(r)]);
+    if (table.CellIs(c, r, text)) kept.push_back(table.FMap[static_cast<size_t>(r)]);
   table.FMap.swap(kept);
 }
 
 int CountRisingEdges(const TPeriodTable &table, int c) {
   int count = 0;
-  QString above = table.Cell(c, 0);
+  bool above = table.CellIs(c, 0, One);
   for (int r = 1; r < table.RowCount(); ++r) {
-    QString here = table.Cell(c, r);
-    if (here == One && above != One) ++count;
-    above = std::move(here);
+    const bool here = table.CellIs(c, r, One);
+    if (here && !above) ++count;
+    above = here;
   }
   return count;
 }

@@ -51,6 +51,8 @@ class TPeriodTable {
   const TPeriod *OffPeriodAt(int row) const { return PeriodAt(FOffAt, FOff, row); }
   // A record-grid cell of the record at a period-table row (time, mileage, lat, lng).
   QString RecordCell(int gridCol, int tableRowOfPeriod) const;
+  // Cell(col, row) == text, without building the text for the status columns 7, 19 and 24.
+  bool CellIs(int col, int row, const QString &text) const;
 
   // Keeps the rows r >= 1 whose column c equals text, moved up in order; row 0 stays.
   friend void KeepRowsWhere(TPeriodTable &table, int c, const QString &text);

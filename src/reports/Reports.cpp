@@ -280,8 +280,9 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
       KeepRowsWhere(periods, 24, QStringLiteral("1"));
       double fuelSum = 0, costSum = 0;
       for (int r = 1; r < periods.RowCount(); ++r) {
-        const bool on = periods.Cell(7, r) == QLatin1String("1");
-        if (!on && periods.Cell(19, r) != QLatin1String("1")) continue;
+        const QString one = QStringLiteral("1");
+        const bool on = periods.CellIs(7, r, one);
+        if (!on && !periods.CellIs(19, r, one)) continue;
         // On-periods read columns 2, 3, 6, 11, 46, 47, 50, 52, 29..32; off-periods their counterparts.
         auto p = [&](int onCol, int offCol) { return periods.Cell(on ? onCol : offCol, r); };
         QStringList cells(22);

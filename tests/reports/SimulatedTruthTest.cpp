@@ -36,6 +36,18 @@ std::optional<TReportKind> KindOfState(int bit) {
   }
 }
 
+const sim::TStateTruth *StateOf(const sim::TTrackerTruth &truth, const std::string &name) {
+  for (const sim::TStateTruth &s : truth.states)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+int64_t OnSeconds(const sim::TStateTruth &state) {
+  int64_t total = 0;
+  for (const sim::TPeriod &p : state.periods) total += p.end - p.start;
+  return total;
+}
+
 class SimulatedTruth : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -107,7 +119,7 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
       choices.FromPicker = UnixSecondsToDateTime(truth.firstTime);
       choices.ToPicker = UnixSecondsToDateTime(truth.lastTime);
       const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
-      const sim::TStateTruth *state = truth.State(sim::StateName(bit));
+      const sim::TStateTruth *state = StateOf(truth, sim::StateName(bit));
       ASSERT_TRUE(state);
       std::vector<QStringList> on;
       for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
@@ -121,7 +133,7 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
         EXPECT_EQ(on[i][3].toLongLong(), state->periods[i].end) << i;
         EXPECT_NEAR(on[i][5].toDouble(), state->periods[i].distanceKm, 0.0006) << i;
       }
-      EXPECT_EQ(HMSToSeconds(tab.Summary[1][1]), state->onSeconds());
+      EXPECT_EQ(HMSToSeconds(tab.Summary[1][1]), OnSeconds(*state));
       ++compared;
     }
   }
@@ -150,7 +162,7 @@ TEST_F(SimulatedTruth, GeofencePeriodsMatchTheSimulatedVisits) {
       choices.ToPicker = UnixSecondsToDateTime(truth.lastTime);
       choices.Geofences = {QString::number(g.id)};
       const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
-      const sim::TStateTruth *state = truth.State("geofence:" + g.name.toStdString());
+      const sim::TStateTruth *state = StateOf(truth, "geofence:" + g.name.toStdString());
       ASSERT_TRUE(state);
       std::vector<QStringList> in;
       for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
