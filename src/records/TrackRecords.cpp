@@ -135,9 +135,11 @@ void TTrackStream::Open() {
 
 void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
                           const TGeofenceDic &geofences) {
-  if (FStarted && from < FLastTo) Open();  // reaches back before rows already passed over
+  // Rows below the previous span's larger bound were passed over: a span that
+  // starts before it reads again.
+  if (FStarted && from < FPassed) Open();
   FStarted = true;
-  FLastTo = to;
+  FPassed = std::max(from, to);
   PrepareGrid(grid, grid.Rows.RowCount(), defs);
   TRecordDecoder decoder(FSearch, defs, geofences);
   bool above = LastRowPowerOff(grid, defs);

@@ -45,7 +45,7 @@ class TTrackStream {
   // Decodes the rows whose time lies in [from, to] (both included) and appends
   // them to grid after its rows, as LoadTrackRecords would for that span; the
   // alarm filter is left to the caller. A sub-span that starts before the end
-  // of the previous one reads the span again.
+  // of the previous one (or before its start, for a reversed one) reads the span again.
   void Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid, const TGeofenceDic &geofences);
 
  private:
@@ -59,7 +59,7 @@ class TTrackStream {
   std::unique_ptr<TQuery> FQuery;
   std::vector<TPending> FPending;  // rows read that a later sub-span may need, in order
   bool FStarted = false;
-  int64_t FLastTo = 0;
+  int64_t FPassed = 0;
 };
 
 }  // namespace vantrel

@@ -154,6 +154,8 @@ TEST_F(LoadTrackRecordsTest, StreamHandsOutSubSpansLikeSeparateLoads) {
                          {260, 300, {"300"}},
                          {100, 250, {"100", "150", "200", "200", "250"}},
                          {350, 1000, {"400"}},
+                         {450, 350, {}},  // reversed: nothing, and the next span must not lose 400
+                         {350, 1000, {"400"}},
                          {2000, 3000, {}}};
   for (const TSpan &sp : spans) {
     grid.Reset({}, defs.ColCount());
