@@ -1,18 +1,20 @@
 // The historical report and the running/parking report (daily split) over one
 // tracker's records, next to a raw sqlite3 scan of the same rows by the same
 // statement, in the same run, with the peak resident memory of each step.
-// Usage: bench_reports [records]   (default 1000000)
+// Usage: bench_reports [records [steps]]   records default 1000000; steps: any of raw, historical,
+// daily, whole joined by "," (default all; ratios need their reference step).
+#include "reports/Reports.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
-#include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
 
@@ -69,9 +71,12 @@ void WriteRecords(const QString &path, int n) {
     v[4] = std::to_string(speed);
     v[5] = std::to_string(i % 360);
     v[6] = std::to_string(odo);
-    v[7] = "1," + std::to_string(i % 500 == 0 ? 23 : i % 500 == 250 ? 22 : 35) + ",9,20,0,1,0,0,0," +
-           std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," + (moving ? "1" : std::to_string((i / 13) % 2)) +
-           ",0,0,0,0,0,0,3E8";
+    v[7] = "1," +
+           std::to_string(i % 500 == 0     ? 23
+                          : i % 500 == 250 ? 22
+                                           : 35) +
+           ",9,20,0,1,0,0,0," + std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," +
+           (moving ? "1" : std::to_string((i / 13) % 2)) + ",0,0,0,0,0,0,3E8";
     insert->ExecuteText({v.begin(), v.end()});
   }
   db->InsertData("END");
@@ -107,6 +112,7 @@ double RawScan(const QString &path, int64_t from, int64_t to, int64_t &rows) {
 
 int main(int argc, char **argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const QStringList steps = QString(argc > 2 ? argv[2] : "raw,historical,daily,whole").split(',');
   QTemporaryDir dir;
   const QString account = dir.path() + "/acc";
   QDir().mkpath(account);
@@ -114,8 +120,9 @@ int main(int argc, char **argv) {
     const auto info = TConnection::Sqlite(account + "/info");
     info->Connect(true);
     info->InsertData(Schemas::CreateTrks);
-    info->InsertData("insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
-                     "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
+    info->InsertData(
+        "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
+        "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
   }
   auto start = std::chrono::steady_clock::now();
   WriteRecords(account + "/trk_t1", n);
@@ -135,24 +142,28 @@ int main(int argc, char **argv) {
   ResetPeak();
   int64_t rows = 0;
   double cpu = CpuSeconds();
-  const double raw = RawScan(account + "/trk_t1", from, to, rows);
-  const double rawCpu = CpuSeconds() - cpu;
-  const double rawPeak = PeakMB();
-  std::printf("raw sqlite3 scan:      %8.3f s (cpu %.3f s)  %lld rows  peak %.0f MB\n", raw, rawCpu,
-              static_cast<long long>(rows), rawPeak);
+  double raw = 1, rawCpu = 1;
+  if (steps.contains("raw")) {
+    raw = RawScan(account + "/trk_t1", from, to, rows);
+    rawCpu = CpuSeconds() - cpu;
+    const double rawPeak = PeakMB();
+    std::printf("raw sqlite3 scan:      %8.3f s (cpu %.3f s)  %lld rows  peak %.0f MB\n", raw, rawCpu,
+                static_cast<long long>(rows), rawPeak);
+  }
 
   ResetPeak();
   start = std::chrono::steady_clock::now();
   cpu = CpuSeconds();
   TTrackingSearch criteria;
-  double historical = 0, historicalCpu = 0;
-  {
+  double historical = 1, historicalCpu = 1;
+  if (steps.contains("historical")) {
     const TReportTab tab = HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria);
     historical = Seconds(start);
     historicalCpu = CpuSeconds() - cpu;
-    std::printf("historical report:     %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB  (%.2f x raw, cpu %.2f x; grid %.0f MB)\n",
-                historical, historicalCpu, tab.Records->DataRowCount(), PeakMB(), historical / raw,
-                historicalCpu / rawCpu, tab.Records->Rows.MemoryBytes() / 1048576.0);
+    std::printf(
+        "historical report:     %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB  (%.2f x raw, cpu %.2f x; grid %.0f MB)\n",
+        historical, historicalCpu, tab.Records->DataRowCount(), PeakMB(), historical / raw, historicalCpu / rawCpu,
+        tab.Records->Rows.MemoryBytes() / 1048576.0);
   }
 
   ResetPeak();
@@ -160,19 +171,21 @@ int main(int argc, char **argv) {
   choices.Split = "d";
   start = std::chrono::steady_clock::now();
   cpu = CpuSeconds();
-  {
+  if (steps.contains("daily")) {
     const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
     const double onoff = Seconds(start), onoffCpu = CpuSeconds() - cpu;
-    std::printf("running/parking daily: %8.3f s (cpu %.3f s)  %d rows, %lld days  peak %.0f MB  (%.2f x historical, cpu %.2f x)\n",
-                onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
-                onoff / historical, onoffCpu / historicalCpu);
+    std::printf(
+        "running/parking daily: %8.3f s (cpu %.3f s)  %d rows, %lld days  peak %.0f MB  (%.2f x historical, cpu %.2f "
+        "x)\n",
+        onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
+        onoff / historical, onoffCpu / historicalCpu);
   }
   // One segment over the whole span: the largest record grid and period table an on/off report holds.
   ResetPeak();
   choices.Split = "";
   start = std::chrono::steady_clock::now();
   cpu = CpuSeconds();
-  {
+  if (steps.contains("whole")) {
     const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
     std::printf("running/parking whole: %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB\n", Seconds(start),
                 CpuSeconds() - cpu, tab.Main.DataRowCount(), PeakMB());
