@@ -100,12 +100,14 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
   TReportSource source;
   source.DataFolders = {FDir->path()};
   source.AccountDb = "acc";
-  int compared = 0;
+  int compared = 0, zrCompared = 0;
   size_t periods = 0;
   for (const sim::TTrackerTruth &truth : *FTruth) {
     const sim::TTrackerSpec &t = *truth.tracker;
-    // ZR reports leave out records without a valid fix; the truth counts them.
-    if (t.model == TTrackerModel::ZR) continue;
+    // ZR reports leave out records without a valid fix, which the truth counts: only ZR trackers that
+    // never lost the fix compare directly.
+    if (t.model == TTrackerModel::ZR && !StateOf(truth, "gpsloss")->periods.empty()) continue;
+    if (t.model == TTrackerModel::ZR) ++zrCompared;
     const uint32_t reported = sim::ReportedStates(t.model);
     for (int bit = 0; bit < sim::StateCount; ++bit) {
       const auto kind = KindOfState(bit);
@@ -138,6 +140,7 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
     }
   }
   EXPECT_GT(compared, 20);
+  EXPECT_GT(zrCompared, 0) << "no ZR tracker kept its fix in the simulated days";
   EXPECT_GT(periods, 200u) << "the simulated days hold too few periods to tell anything";
 }
 
