@@ -28,7 +28,9 @@ const char *const ReportUsage =
     "         --format json|csv|xlsx|pdf|obak [--display] --out FILE|-\n"
     "KIND: historical, running, idling, overspeed, geofence, power, input1..input5, output1..output5\n";
 
-TCliError Usage(const QString &message) { return {ecUsage, message}; }
+TCliError Usage(const QString &message) {
+  return {ecUsage, message};
+}
 
 TDateTime ParseTime(const QString &text, const char *what) {
   const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -90,13 +92,20 @@ QByteArray JsonString(const QString &text) {
   QByteArray out = "\"";
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == '"') out += "\\\"";
-    else if (u == '\\') out += "\\\\";
-    else if (u == '\n') out += "\\n";
-    else if (u == '\r') out += "\\r";
-    else if (u == '\t') out += "\\t";
-    else if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QChar('0')).toLatin1();
-    else out += QString(c).toUtf8();
+    if (u == '"')
+      out += "\\\"";
+    else if (u == '\\')
+      out += "\\\\";
+    else if (u == '\n')
+      out += "\\n";
+    else if (u == '\r')
+      out += "\\r";
+    else if (u == '\t')
+      out += "\\t";
+    else if (u < 0x20)
+      out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QChar('0')).toLatin1();
+    else
+      out += QString(c).toUtf8();
   }
   return out + '"';
 }
@@ -186,10 +195,9 @@ int ReportCommand(const QStringList &args) {
   try {
     const QString kindName = a.Next();
     const QStringList trackers = a.Options("--tracker");
-    const auto from = a.Option("--from"), to = a.Option("--to"), type = a.Option("--type"),
-               split = a.Option("--split"), minMinutes = a.Option("--min-minutes"), speed = a.Option("--speed"),
-               alarms = a.Option("--alarms"), alarmsOnly = a.Option("--alarms-only"), format = a.Option("--format"),
-               target = a.Option("--out");
+    const auto from = a.Option("--from"), to = a.Option("--to"), type = a.Option("--type"), split = a.Option("--split"),
+               minMinutes = a.Option("--min-minutes"), speed = a.Option("--speed"), alarms = a.Option("--alarms"),
+               alarmsOnly = a.Option("--alarms-only"), format = a.Option("--format"), target = a.Option("--out");
     const bool noTime = a.Flag("--no-time"), display = a.Flag("--display");
     const QStringList geofences = a.Options("--geofence");
     a.ExpectEnd();
@@ -209,10 +217,14 @@ int ReportCommand(const QStringList &args) {
     choices.ToPicker = ParseTime(*to, "--to");
     choices.TimeAndDateSearch = !noTime;
     if (split) {
-      if (*split == "continues") choices.Split = "";
-      else if (*split == "daily") choices.Split = "d";
-      else if (*split == "monthly") choices.Split = "m";
-      else throw Usage("--split must be continues, daily or monthly");
+      if (*split == "continues")
+        choices.Split = "";
+      else if (*split == "daily")
+        choices.Split = "d";
+      else if (*split == "monthly")
+        choices.Split = "m";
+      else
+        throw Usage("--split must be continues, daily or monthly");
     }
     if (minMinutes) choices.MinMinutes = QString::number(ParseInt(*minMinutes, "--min-minutes"));
     if (speed) {
@@ -282,15 +294,17 @@ int ReportCommand(const QStringList &args) {
     for (const TVehicleRec &v : vehicles) {
       auto out = std::make_unique<TTabOut>();
       out->defs = BuildColumnDefs(model, source.Lang);
-      out->tab = choices.ReportIndex == 0 ? HistoricalReport(v, choices, source, criteria)
-                                          : OnOffReport(v, choices, source);
+      out->tab =
+          choices.ReportIndex == 0 ? HistoricalReport(v, choices, source, criteria) : OnOffReport(v, choices, source);
       out->tab.Caption = v.reg + " | " + v.Driver;
       if (choices.ReportIndex == 0) out->tab.Summary = {{QString(), QString()}, {QString(), QString()}};
       tabs.push_back(std::move(out));
     }
     TOutput output(*target);
-    if (*format == "json") WriteJson(output, tabs, display, source.Lang);
-    else WriteCsv(output, tabs, display, source.Lang);
+    if (*format == "json")
+      WriteJson(output, tabs, display, source.Lang);
+    else
+      WriteCsv(output, tabs, display, source.Lang);
     output.Flush();
     return ecDone;
   } catch (const TCliError &e) {

@@ -61,9 +61,14 @@ TRowFilter AlarmFilter(const TTrackingSearch &search, const TColumnDefs &defs) {
     const std::optional<TField> field = AlarmItemField(model, items[static_cast<size_t>(k)]);
     if (!field) continue;
     switch (search.AlarmState(model, k)) {
-      case TCheckState::Unchecked: add(*field, QStringLiteral("=0")); break;
-      case TCheckState::Checked: add(*field, QStringLiteral("=1")); break;
-      case TCheckState::Grayed: break;  // "=*": every text passes, so the condition is left out
+      case TCheckState::Unchecked:
+        add(*field, QStringLiteral("=0"));
+        break;
+      case TCheckState::Checked:
+        add(*field, QStringLiteral("=1"));
+        break;
+      case TCheckState::Grayed:
+        break;  // "=*": every text passes, so the condition is left out
     }
   }
   if (search.AlarmState(model, 0) == TCheckState::Checked && model != TTrackerModel::PX580) {
@@ -100,8 +105,8 @@ void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TR
                       const TGeofenceDic &geofences) {
   PrepareGrid(grid, std::max(search.count, 0), defs);
   if (const auto db = OpenRecordDatabase(search)) {
-    const auto query = db->SetupQuery(TrackQuerySql(search.SpeedSearch, search.TimeAndDateSearch),
-                                      TrackQueryParams(search));
+    const auto query =
+        db->SetupQuery(TrackQuerySql(search.SpeedSearch, search.TimeAndDateSearch), TrackQueryParams(search));
     query->Open();
     TRecordDecoder decoder(search, defs, geofences);
     bool above = LastRowPowerOff(grid, defs);
@@ -168,9 +173,10 @@ void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TRe
     if (key <= hi) add(rec);
     if (key >= hi) {
       // The next sub-span starts at this bound or later: keep the row for it.
-      FPending.push_back({key, {std::string(rec.time), std::string(rec.lat), std::string(rec.lng), std::string(rec.speed),
-                                std::string(rec.ori), std::string(rec.data), std::string(rec.mileage),
-                                std::string(rec.running)}});
+      FPending.push_back(
+          {key,
+           {std::string(rec.time), std::string(rec.lat), std::string(rec.lng), std::string(rec.speed),
+            std::string(rec.ori), std::string(rec.data), std::string(rec.mileage), std::string(rec.running)}});
       if (key > hi) {
         FQuery->Next();
         break;

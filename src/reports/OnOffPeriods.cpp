@@ -16,15 +16,46 @@ const std::array<const char *, TPeriodTable::ColCount> &TPeriodTable::Titles() {
   static const std::array<const char *, ColCount> titles = [] {
     std::array<const char *, ColCount> t{};
     t.fill("");
-    const std::pair<int, const char *> named[] = {
-        {0, "ON_From_timestamp"}, {1, "ON_to_timestamp"}, {2, "ON_From"}, {3, "ON_To"}, {6, "ON_Time"},
-        {7, "ON_Status"}, {8, "Total"}, {9, "ON_From_Mileage"}, {10, "ON_to_Mileage"}, {11, "ON_Mileage"},
-        {12, "Off_From_timestamp"}, {13, "Off_to_timestamp"}, {14, "Off_From"}, {15, "Off_To"}, {18, "Off_Time"},
-        {19, "Off_Status"}, {21, "Off_From_Mileage"}, {22, "Off_to_Mileage"}, {23, "Off_Mileage"},
-        {24, "Status All"}, {29, "onflat"}, {30, "onflon"}, {31, "ontlat"}, {32, "obtlon"}, {33, "offflat"},
-        {34, "offflon"}, {35, "offtlat"}, {36, "offtlon"}, {37, "ONgeof"}, {38, "ONarea"}, {39, "geofONStatus"},
-        {40, "areaONStatus"}, {41, "OFFgeof"}, {42, "OFFarea"}, {43, "geofOFFStatus"}, {44, "areaOFFStatus"},
-        {50, "OnMaxSpeedStatus"}, {51, "OFFMaxSpeedStatus"}, {52, "OnAVGSpeedStatus"}, {53, "OFFAVGSpeedStatus"}};
+    const std::pair<int, const char *> named[] = {{0, "ON_From_timestamp"},
+                                                  {1, "ON_to_timestamp"},
+                                                  {2, "ON_From"},
+                                                  {3, "ON_To"},
+                                                  {6, "ON_Time"},
+                                                  {7, "ON_Status"},
+                                                  {8, "Total"},
+                                                  {9, "ON_From_Mileage"},
+                                                  {10, "ON_to_Mileage"},
+                                                  {11, "ON_Mileage"},
+                                                  {12, "Off_From_timestamp"},
+                                                  {13, "Off_to_timestamp"},
+                                                  {14, "Off_From"},
+                                                  {15, "Off_To"},
+                                                  {18, "Off_Time"},
+                                                  {19, "Off_Status"},
+                                                  {21, "Off_From_Mileage"},
+                                                  {22, "Off_to_Mileage"},
+                                                  {23, "Off_Mileage"},
+                                                  {24, "Status All"},
+                                                  {29, "onflat"},
+                                                  {30, "onflon"},
+                                                  {31, "ontlat"},
+                                                  {32, "obtlon"},
+                                                  {33, "offflat"},
+                                                  {34, "offflon"},
+                                                  {35, "offtlat"},
+                                                  {36, "offtlon"},
+                                                  {37, "ONgeof"},
+                                                  {38, "ONarea"},
+                                                  {39, "geofONStatus"},
+                                                  {40, "areaONStatus"},
+                                                  {41, "OFFgeof"},
+                                                  {42, "OFFarea"},
+                                                  {43, "geofOFFStatus"},
+                                                  {44, "areaOFFStatus"},
+                                                  {50, "OnMaxSpeedStatus"},
+                                                  {51, "OFFMaxSpeedStatus"},
+                                                  {52, "OnAVGSpeedStatus"},
+                                                  {53, "OFFAVGSpeedStatus"}};
     for (const auto &[col, title] : named) t[static_cast<size_t>(col)] = title;
     return t;
   }();
@@ -67,47 +98,76 @@ QString TPeriodTable::Cell(int col, int row) const {
   const QString &area = FAreas[FArea[static_cast<size_t>(o)]];
   auto walked = [&](const TPeriod *q) { return q && q->walked; };
   switch (base) {
-    case 0: return p ? RecordCell(FCols.time, p->first) : Zero;
+    case 0:
+      return p ? RecordCell(FCols.time, p->first) : Zero;
     case 1:
-    case 3: return p && p->last >= 0 ? RecordCell(FCols.time, p->last) : QString();
-    case 2: return p ? RecordCell(FCols.time, p->first) : QString();
+    case 3:
+      return p && p->last >= 0 ? RecordCell(FCols.time, p->last) : QString();
+    case 2:
+      return p ? RecordCell(FCols.time, p->first) : QString();
     case 5:
-    case 6: return p && p->timed ? QString::number(p->duration) : QString();
-    case 7: return p && p->counted ? One : Zero;
-    case 8: return o >= 1 && o <= 9 ? FTotals[static_cast<size_t>(o)] : QString();
-    case 9: return p ? RecordCell(FCols.mileage, p->first) : QString();
-    case 10: return p && p->last >= 0 ? RecordCell(FCols.mileage, p->last) : QString();
-    case 11: return p && p->counted ? PlainDecimal(p->distance) : QString();
+    case 6:
+      return p && p->timed ? QString::number(p->duration) : QString();
+    case 7:
+      return p && p->counted ? One : Zero;
+    case 8:
+      return o >= 1 && o <= 9 ? FTotals[static_cast<size_t>(o)] : QString();
+    case 9:
+      return p ? RecordCell(FCols.mileage, p->first) : QString();
+    case 10:
+      return p && p->last >= 0 ? RecordCell(FCols.mileage, p->last) : QString();
+    case 11:
+      return p && p->counted ? PlainDecimal(p->distance) : QString();
     case 24: {
       const TPeriod *a = OnPeriodAt(row), *b = OffPeriodAt(row);
       return (a && a->counted) || (b && b->counted) ? One : Zero;
     }
-    case 29: return p ? RecordCell(FCols.lat, p->first) : QString();
-    case 30: return p ? RecordCell(FCols.lng, p->first) : QString();
-    case 31: return p && p->last >= 0 ? RecordCell(FCols.lat, p->last) : QString();
-    case 32: return p && p->last >= 0 ? RecordCell(FCols.lng, p->last) : QString();
-    case 37: return flags & OnGeof ? One : Zero;
-    case 38: return flags & OnGeof ? area : QString();
-    case 39: return flags & OnEntry ? One : Zero;
-    case 40: return flags & OnEntry ? area : QString();
-    case 41: return flags & OffGeof ? One : Zero;
-    case 42: return flags & OffGeof ? area : QString();
-    case 43: return flags & OffEntry ? One : Zero;
-    case 44: return flags & OffEntry ? area : QString();
-    case 46: return walked(OnPeriodAt(row)) ? OnPeriodAt(row)->areas : QString();
-    case 47: return walked(OnPeriodAt(row)) ? QString::number(OnPeriodAt(row)->areaCount) : QString();
-    case 48: return walked(OffPeriodAt(row)) ? OffPeriodAt(row)->areas : QString();
-    case 49: return walked(OffPeriodAt(row)) ? QString::number(OffPeriodAt(row)->areaCount) : QString();
-    case 50: return walked(OnPeriodAt(row)) ? PlainDecimal(OnPeriodAt(row)->maxSpeed) : QString();
-    case 51: return walked(OffPeriodAt(row)) ? PlainDecimal(OffPeriodAt(row)->maxSpeed) : QString();
-    case 52: return walked(OnPeriodAt(row)) ? PlainDecimal(OnPeriodAt(row)->avgSpeed) : QString();
-    case 53: return walked(OffPeriodAt(row)) ? PlainDecimal(OffPeriodAt(row)->avgSpeed) : QString();
-    default: return {};
+    case 29:
+      return p ? RecordCell(FCols.lat, p->first) : QString();
+    case 30:
+      return p ? RecordCell(FCols.lng, p->first) : QString();
+    case 31:
+      return p && p->last >= 0 ? RecordCell(FCols.lat, p->last) : QString();
+    case 32:
+      return p && p->last >= 0 ? RecordCell(FCols.lng, p->last) : QString();
+    case 37:
+      return flags & OnGeof ? One : Zero;
+    case 38:
+      return flags & OnGeof ? area : QString();
+    case 39:
+      return flags & OnEntry ? One : Zero;
+    case 40:
+      return flags & OnEntry ? area : QString();
+    case 41:
+      return flags & OffGeof ? One : Zero;
+    case 42:
+      return flags & OffGeof ? area : QString();
+    case 43:
+      return flags & OffEntry ? One : Zero;
+    case 44:
+      return flags & OffEntry ? area : QString();
+    case 46:
+      return walked(OnPeriodAt(row)) ? OnPeriodAt(row)->areas : QString();
+    case 47:
+      return walked(OnPeriodAt(row)) ? QString::number(OnPeriodAt(row)->areaCount) : QString();
+    case 48:
+      return walked(OffPeriodAt(row)) ? OffPeriodAt(row)->areas : QString();
+    case 49:
+      return walked(OffPeriodAt(row)) ? QString::number(OffPeriodAt(row)->areaCount) : QString();
+    case 50:
+      return walked(OnPeriodAt(row)) ? PlainDecimal(OnPeriodAt(row)->maxSpeed) : QString();
+    case 51:
+      return walked(OffPeriodAt(row)) ? PlainDecimal(OffPeriodAt(row)->maxSpeed) : QString();
+    case 52:
+      return walked(OnPeriodAt(row)) ? PlainDecimal(OnPeriodAt(row)->avgSpeed) : QString();
+    case 53:
+      return walked(OffPeriodAt(row)) ? PlainDecimal(OffPeriodAt(row)->avgSpeed) : QString();
+    default:
+      return {};
   }
 }
 
-void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QString &minMinutes,
-                  TPeriodTable &table) {
+void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QString &minMinutes, TPeriodTable &table) {
   table = TPeriodTable();
   table.FGrid = &grid;
   table.FCols = cols;
@@ -243,7 +303,9 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
 bool TPeriodTable::CellIs(int col, int row, const QString &text) const {
   if (row <= 0 || row >= RowCount() || (col != 7 && col != 19 && col != 24)) return Cell(col, row) == text;
   const TPeriod *on = OnPeriodAt(row), *off = OffPeriodAt(row);
-  const bool one = col == 7 ? on && on->counted : col == 19 ? off && off->counted : (on && on->counted) || (off && off->counted);
+  const bool one = col == 7    ? on && on->counted
+                   : col == 19 ? off && off->counted
+                               : (on && on->counted) || (off && off->counted);
   return text == (one ? One : Zero);
 }
 

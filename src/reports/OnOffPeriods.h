@@ -24,9 +24,9 @@ struct TPeriodColumns {
 };
 
 struct TPeriod {
-  int first = 0;        // table row of its first record (the row the period is written on)
-  int last = -1;        // table row whose record ends it (-1: not ended)
-  bool timed = false;   // duration computed (start is a positive integer and the end is known)
+  int first = 0;       // table row of its first record (the row the period is written on)
+  int last = -1;       // table row whose record ends it (-1: not ended)
+  bool timed = false;  // duration computed (start is a positive integer and the end is known)
   int64_t duration = 0;
   bool counted = false;  // whole minutes reach the minimum
   double distance = 0;   // counted periods only
@@ -68,8 +68,8 @@ class TPeriodTable {
 
   const TResultGrid *FGrid = nullptr;
   TPeriodColumns FCols;
-  std::vector<int> FGridRows;  // original row -> record-grid table row (index 0 unused)
-  std::vector<int> FMap;       // table row -> original row
+  std::vector<int> FGridRows;          // original row -> record-grid table row (index 0 unused)
+  std::vector<int> FMap;               // table row -> original row
   std::vector<int32_t> FOnAt, FOffAt;  // original row -> period index, -1 none
   std::vector<TPeriod> FOn, FOff;
   enum : uint8_t { OnGeof = 1, OnEntry = 2, OffGeof = 4, OffEntry = 8 };
@@ -80,8 +80,7 @@ class TPeriodTable {
 };
 
 // Fills the period table from the visible rows of the record grid.
-void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QString &minMinutes,
-                  TPeriodTable &table);
+void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QString &minMinutes, TPeriodTable &table);
 void KeepRowsWhere(TPeriodTable &table, int c, const QString &text);
 // Rows r >= 1 whose column c is "1" while row r - 1's is not.
 int CountRisingEdges(const TPeriodTable &table, int c);

@@ -25,11 +25,13 @@ TWordRule WordRule(TTrackerModel model) {
   switch (model) {
     case TTrackerModel::ZR:
       return {{F::signal, F::input1, F::input2, F::input3, F::input4, F::geofence, F::overspeed, F::output1}, {}};
-    case TTrackerModel::PX740: return {{F::signal, F::input1, F::input2, F::geofence, F::overspeed}, {F::output1}};
+    case TTrackerModel::PX740:
+      return {{F::signal, F::input1, F::input2, F::geofence, F::overspeed}, {F::output1}};
     case TTrackerModel::PX580:
       return {{F::signal, F::input1, F::input2, F::input3, F::input4, F::input5, F::geofence, F::overspeed},
               {F::output1, F::output2, F::output3, F::output4, F::output5}};
-    case TTrackerModel::PX26: return {{F::signal, F::input1, F::geofence, F::overspeed}, {}};
+    case TTrackerModel::PX26:
+      return {{F::signal, F::input1, F::geofence, F::overspeed}, {}};
     case TTrackerModel::M7:
       return {{F::signal, F::input1, F::input2, F::input3, F::geofence, F::overspeed},
               {F::output1, F::output2, F::output3}};
@@ -67,13 +69,16 @@ QString HistoricalDisplayText(const TColumnDefs &defs, int col, const QString &r
       }
       case TTrackerModel::PX740:
       case TTrackerModel::PX26:
-      case TTrackerModel::M7: return EventName(code);
-      case TTrackerModel::PX580: return StateName(code);
+      case TTrackerModel::M7:
+        return EventName(code);
+      case TTrackerModel::PX580:
+        return StateName(code);
       case TTrackerModel::LW452: {
         const QString word = LW452StateWord(code, lang);
         return word.isEmpty() ? raw : word;
       }
-      case TTrackerModel::GB3600: return raw;
+      case TTrackerModel::GB3600:
+        return raw;
     }
   }
   if (col == defs.Col(TField::power) && ok) {

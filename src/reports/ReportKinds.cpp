@@ -33,13 +33,14 @@ constexpr const char *CommandNames[] = {"historical", "running", "idling",  "ove
                                         "input1",     "input2",  "input3",  "input4",    "input5",   "output1",
                                         "output2",    "output3", "output4", "output5"};
 // reports_labels keys of the list entries.
-constexpr const char16_t *ListKeys[] = {u"historical", u"running_parking", u"idlling", u"overspeed",
-                                        u"geofence",   u"externalpower",   u"input1",  u"input2",
-                                        u"input3",     u"input4",          u"input5",  u"output1",
-                                        u"output2",    u"output3",         u"output4", u"output5"};
+constexpr const char16_t *ListKeys[] = {
+    u"historical", u"running_parking", u"idlling", u"overspeed", u"geofence", u"externalpower", u"input1",  u"input2",
+    u"input3",     u"input4",          u"input5",  u"output1",   u"output2",  u"output3",       u"output4", u"output5"};
 }  // namespace
 
-QString KindCommandName(TReportKind kind) { return QString::fromLatin1(CommandNames[static_cast<int>(kind)]); }
+QString KindCommandName(TReportKind kind) {
+  return QString::fromLatin1(CommandNames[static_cast<int>(kind)]);
+}
 
 std::optional<TReportKind> KindFromCommandName(const QString &name) {
   for (int i = 0; i < static_cast<int>(std::size(CommandNames)); ++i)
@@ -54,12 +55,18 @@ QString KindListText(TReportKind kind, const TLangText &lang) {
 TField KindField(TReportKind kind) {
   switch (kind) {
     case TReportKind::historical:
-    case TReportKind::running: return TField::running;
-    case TReportKind::idling: return TField::idling;
-    case TReportKind::overspeed: return TField::overspeed;
-    case TReportKind::geofence: return TField::geofence;
-    case TReportKind::power: return TField::extpoweroff;
-    default: break;
+    case TReportKind::running:
+      return TField::running;
+    case TReportKind::idling:
+      return TField::idling;
+    case TReportKind::overspeed:
+      return TField::overspeed;
+    case TReportKind::geofence:
+      return TField::geofence;
+    case TReportKind::power:
+      return TField::extpoweroff;
+    default:
+      break;
   }
   const int k = static_cast<int>(kind);
   if (kind <= TReportKind::input5) return InputField(k - static_cast<int>(TReportKind::input1) + 1);
@@ -67,22 +74,24 @@ TField KindField(TReportKind kind) {
 }
 
 TStateNames KindStateNames(TReportKind kind, const TLangText &lang) {
-  auto t = [&](const char16_t *section, const QString &key) {
-    return lang ? lang(section, key) : QString();
-  };
+  auto t = [&](const char16_t *section, const QString &key) { return lang ? lang(section, key) : QString(); };
   const QString on = t(u"common_labels", "_on"), off = t(u"common_labels", "_off");
   switch (kind) {
     case TReportKind::historical:
-    case TReportKind::running: return {t(u"gprs_labels", "running"), t(u"gprs_labels", "parking")};
-    case TReportKind::idling: return {t(u"gprs_labels", "idling"), t(u"gprs_labels", "idling") + " " + off};
-    case TReportKind::overspeed: return {t(u"gprs_labels", "overspeed"), t(u"gprs_labels", "normalspeed")};
+    case TReportKind::running:
+      return {t(u"gprs_labels", "running"), t(u"gprs_labels", "parking")};
+    case TReportKind::idling:
+      return {t(u"gprs_labels", "idling"), t(u"gprs_labels", "idling") + " " + off};
+    case TReportKind::overspeed:
+      return {t(u"gprs_labels", "overspeed"), t(u"gprs_labels", "normalspeed")};
     case TReportKind::geofence:
       return {t(u"gprs_labels", "geofence") + " " + t(u"common_labels", "_in"),
               t(u"gprs_labels", "geofence") + " " + t(u"common_labels", "_out")};
     case TReportKind::power:
       // A stored "1" means the power was cut.
       return {t(u"gprs_labels", "externalpower") + " " + off, t(u"gprs_labels", "externalpower") + " " + on};
-    default: break;
+    default:
+      break;
   }
   const QString key = KindCommandName(kind);
   if (kind <= TReportKind::input5) return {t(u"gprs_labels", key) + " " + on, t(u"gprs_labels", key) + " " + off};

@@ -10,8 +10,22 @@
 namespace vantrel {
 
 enum class TReportKind {
-  historical, running, idling, overspeed, geofence, power,
-  input1, input2, input3, input4, input5, output1, output2, output3, output4, output5
+  historical,
+  running,
+  idling,
+  overspeed,
+  geofence,
+  power,
+  input1,
+  input2,
+  input3,
+  input4,
+  input5,
+  output1,
+  output2,
+  output3,
+  output4,
+  output5
 };
 
 // The report list of a tracker type; the list position is the report index.

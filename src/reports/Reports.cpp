@@ -13,8 +13,8 @@ namespace vantrel {
 
 namespace {
 
-const QString TrackerRowSql = QStringLiteral(
-    "SELECT unit,driver,db,ttype,vehicle,speedlimit,mileage,img,inputs from trks where tid=?");
+const QString TrackerRowSql =
+    QStringLiteral("SELECT unit,driver,db,ttype,vehicle,speedlimit,mileage,img,inputs from trks where tid=?");
 
 QString L(const TLangText &lang, const char16_t *section, const char16_t *key) {
   return lang ? lang(section, key) : QString();
@@ -82,7 +82,9 @@ std::vector<QStringList> InfoGrid(const TLangText &lang, int reportIndex, const 
 
 }  // namespace
 
-QString ReportDateTimeText(TDateTime t) { return SecondsOfDay(t) == 0 ? DateToText(t) : DateTimeToText(t); }
+QString ReportDateTimeText(TDateTime t) {
+  return SecondsOfDay(t) == 0 ? DateToText(t) : DateTimeToText(t);
+}
 
 std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone) {
   const int64_t From = DateTimeToUnixSeconds(fromPicker) - timeZone, To = DateTimeToUnixSeconds(toPicker) - timeZone;
@@ -236,8 +238,8 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
   cols.area = defs.Col(TField::area);
   cols.speed = defs.Col(TField::speed);
 
-  const std::vector<TSegment> segments = ReportSegments(choices.Split, choices.FromPicker, choices.ToPicker,
-                                                        choices.TimeZone);
+  const std::vector<TSegment> segments =
+      ReportSegments(choices.Split, choices.FromPicker, choices.ToPicker, choices.TimeZone);
   tab.Main.Reset(OperationsTitles(lang), 22);
   const QString bar = QStringLiteral(" | ");
   const QString time = L(lang, u"gprs_labels", u"time"), mileage = L(lang, u"gprs_labels", u"mileage"),
@@ -271,7 +273,8 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
       records.Load(segments[si].from, segments[si].to, grid);
       if (grid.DataRowCount() == 0) {
         for (int r = 1; r <= 11; ++r)
-          tab.Summary[static_cast<size_t>(r)][i] = r == 1 || r == 4 || r == 7 ? QStringLiteral("0 H 0 M 0 S") : QStringLiteral("0");
+          tab.Summary[static_cast<size_t>(r)][i] =
+              r == 1 || r == 4 || r == 7 ? QStringLiteral("0 H 0 M 0 S") : QStringLiteral("0");
         continue;
       }
       TPeriodTable periods;
@@ -316,9 +319,14 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
                       tab.Main.Rows.RowCount());
   tab.FilterItems = {QStringLiteral("*"), names.on, names.off};
   const QString ad1 = L(lang, u"gprs_labels", u"ad1"), costText = L(lang, u"gprs_labels", u"cost");
-  tab.ChartMeasures = {names.on + bar + mileage,  names.on + bar + times, names.off + bar + mileage,
-                       names.off + bar + times,   total + bar + mileage,  total + bar + times,
-                       ad1,                       costText};
+  tab.ChartMeasures = {names.on + bar + mileage,
+                       names.on + bar + times,
+                       names.off + bar + mileage,
+                       names.off + bar + times,
+                       total + bar + mileage,
+                       total + bar + times,
+                       ad1,
+                       costText};
   return tab;
 }
 

@@ -25,8 +25,8 @@ struct TVehicleRec {
 
 // The choices the search window holds when a report runs.
 struct TReportChoices {
-  int TypePosition = 0;  // tracker-type selector
-  int ReportIndex = 0;   // position in the type's report list
+  int TypePosition = 0;                    // tracker-type selector
+  int ReportIndex = 0;                     // position in the type's report list
   TDateTime FromPicker = 0, ToPicker = 0;  // local date-times
   bool TimeAndDateSearch = true;           // the main window's date-time box
   bool SpeedSearch = false;                // the main window's speed box

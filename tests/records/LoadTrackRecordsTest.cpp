@@ -13,7 +13,9 @@ using vantrel::test::TStoredRecord;
 
 namespace {
 
-QString Key(QStringView section, QStringView key) { return section.toString() + "/" + key.toString(); }
+QString Key(QStringView section, QStringView key) {
+  return section.toString() + "/" + key.toString();
+}
 
 // Status text of a PX740 record with an event code, input 1 and input 2.
 QString Px740(const char *event, const char *in1 = "0", const char *in2 = "0") {
@@ -197,7 +199,8 @@ TEST(AlarmFilter, ConditionsPerModel) {
 
 TEST(AlarmFilter, EachItemTestsItsOwnColumn) {
   TTrackingSearch s;
-  for (int k = 0; k < 7; ++k) s.SetAlarmState(TTrackerModel::M7, k, k % 2 ? TCheckState::Checked : TCheckState::Unchecked);
+  for (int k = 0; k < 7; ++k)
+    s.SetAlarmState(TTrackerModel::M7, k, k % 2 ? TCheckState::Checked : TCheckState::Unchecked);
   const TRowFilter f = AlarmFilter(s, BuildColumnDefs(TTrackerModel::M7, Key));
   std::vector<std::pair<int, QString>> got;
   for (const auto &cond : f.Conditions()) got.emplace_back(cond.Column(), cond.Text());

@@ -26,7 +26,9 @@ struct TRun {
   QString err;
 };
 
-int64_t At(int hour, int minute) { return DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, hour, minute)); }
+int64_t At(int hour, int minute) {
+  return DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, hour, minute));
+}
 
 class CliReport : public testing::Test {
  protected:
@@ -62,7 +64,8 @@ class CliReport : public testing::Test {
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
   }
   QStringList Base(const char *kind) const {
-    return {"report", kind, "--tracker", "t1", "--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00", "--out", "-"};
+    return {"report", kind, "--tracker", "t1", "--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00",
+            "--out",  "-"};
   }
   QString cli;
   QTemporaryDir home, data;
@@ -112,11 +115,13 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
       {"xlsx", Base("running") + QStringList{"--format", "xlsx"}, 1, "not available"},
       {"pdf", Base("running") + QStringList{"--format", "pdf"}, 1, "not available"},
       {"kind not offered", Base("input5") + QStringList{"--format", "json"}, 1, "not a report"},
-      {"bad time", QStringList{"report", "running", "--tracker", "t1", "--from", "yesterday", "--to", "2026-03-02 00:00:00",
-                               "--format", "json", "--out", "-"},
+      {"bad time",
+       QStringList{"report", "running", "--tracker", "t1", "--from", "yesterday", "--to", "2026-03-02 00:00:00",
+                   "--format", "json", "--out", "-"},
        1, "--from"},
-      {"no such tracker", QStringList{"report", "running", "--tracker", "zz", "--from", "2026-03-01 00:00:00", "--to",
-                                      "2026-03-02 00:00:00", "--format", "json", "--out", "-"},
+      {"no such tracker",
+       QStringList{"report", "running", "--tracker", "zz", "--from", "2026-03-01 00:00:00", "--to",
+                   "2026-03-02 00:00:00", "--format", "json", "--out", "-"},
        2, "no such tracker"},
   };
   for (const TCase &c : cases) {

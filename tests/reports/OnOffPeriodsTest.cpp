@@ -25,8 +25,8 @@ class Periods : public testing::Test {
   void Run(const std::vector<TRow> &rows, const char *minMinutes = "0") {
     grid.Reset({}, 9);
     for (const TRow &r : rows)
-      grid.Rows.AddRow(QStringList{"", QString::number(r.time), "24.1", "46.2", r.speed, r.state, r.mileage, r.geo,
-                                   r.area});
+      grid.Rows.AddRow(
+          QStringList{"", QString::number(r.time), "24.1", "46.2", r.speed, r.state, r.mileage, r.geo, r.area});
     cols.on = cols.off = cState;
     cols.time = cTime;
     cols.lat = cLat;
@@ -59,7 +59,8 @@ TEST_F(Periods, AllOnIsOnePeriodFromFirstToLast) {
   EXPECT_EQ(C(0, 2), "0");
   EXPECT_EQ(C(7, 2), "0");
   EXPECT_EQ(C(19, 1), "0");
-  EXPECT_EQ(Totals(), (QStringList{"1 H 0 M 0 S", "149.75", "1", "0 H 0 M 0 S", "0", "0", "1 H 0 M 0 S", "149.75", "1"}));
+  EXPECT_EQ(Totals(),
+            (QStringList{"1 H 0 M 0 S", "149.75", "1", "0 H 0 M 0 S", "0", "0", "1 H 0 M 0 S", "149.75", "1"}));
   EXPECT_EQ(C(50, 1), "30");
   EXPECT_EQ(C(52, 1), "20");
 }

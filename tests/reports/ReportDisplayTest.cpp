@@ -9,7 +9,9 @@ using namespace vantrel;
 
 namespace {
 
-QString Key(QStringView section, QStringView key) { return section.toString() + "/" + key.toString(); }
+QString Key(QStringView section, QStringView key) {
+  return section.toString() + "/" + key.toString();
+}
 
 TEST(ReportDisplay, HistoricalCells) {
   struct TCase {
@@ -52,7 +54,7 @@ TEST(ReportDisplay, OnOffAndInfoCells) {
   EXPECT_EQ(InfoDisplayText(5, 1, "4", "4", Key), "ZR");
   EXPECT_EQ(InfoDisplayText(0, 1, "5", "5", Key), "reports_labels/externalpower");
   EXPECT_EQ(InfoDisplayText(0, 1, "3", "7", Key), "reports_labels/geofence");  // PX26 has no idling entry
-  EXPECT_EQ(InfoDisplayText(0, 1, "12", "5", Key), "12");                       // beyond the list: unchanged
+  EXPECT_EQ(InfoDisplayText(0, 1, "12", "5", Key), "12");                      // beyond the list: unchanged
   EXPECT_EQ(InfoDisplayText(0, 0, "x", "5", Key), "x");
 }
 

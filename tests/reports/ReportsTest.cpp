@@ -13,7 +13,9 @@ using vantrel::test::TStoredRecord;
 
 namespace {
 
-QString Key(QStringView section, QStringView key) { return section.toString() + "/" + key.toString(); }
+QString Key(QStringView section, QStringView key) {
+  return section.toString() + "/" + key.toString();
+}
 
 int64_t At(int day, int hour, int minute = 0, int second = 0) {
   return DateTimeToUnixSeconds(EncodeDateTime(2026, 3, day, hour, minute, second));
@@ -41,19 +43,35 @@ struct TSegCase {
 
 TEST(ReportSegments, BoundsAndHeaders) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  const auto d = [](int y, int m, int day, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime(y, m, day, h, mi, s); };
-  const auto u = [&](int y, int m, int day, int h = 0, int mi = 0, int s = 0) { return DateTimeToUnixSeconds(d(y, m, day, h, mi, s)); };
+  const auto d = [](int y, int m, int day, int h = 0, int mi = 0, int s = 0) {
+    return EncodeDateTime(y, m, day, h, mi, s);
+  };
+  const auto u = [&](int y, int m, int day, int h = 0, int mi = 0, int s = 0) {
+    return DateTimeToUnixSeconds(d(y, m, day, h, mi, s));
+  };
   const TSegCase cases[] = {
-      {"to at midnight", "d", d(2026, 3, 1), d(2026, 3, 3),
+      {"to at midnight",
+       "d",
+       d(2026, 3, 1),
+       d(2026, 3, 3),
        {{u(2026, 3, 1), u(2026, 3, 2), "01/03/2026"}, {u(2026, 3, 2), u(2026, 3, 3), "02/03/2026"}}},
-      {"one second past", "d", d(2026, 3, 1), d(2026, 3, 3, 0, 0, 1),
+      {"one second past",
+       "d",
+       d(2026, 3, 1),
+       d(2026, 3, 3, 0, 0, 1),
        {{u(2026, 3, 1), u(2026, 3, 2), "01/03/2026"},
         {u(2026, 3, 2), u(2026, 3, 3), "02/03/2026"},
         {u(2026, 3, 3), u(2026, 3, 3, 0, 0, 1), "03/03/2026"}}},
       {"within a day", "d", d(2026, 3, 1, 8), d(2026, 3, 1, 12), {{u(2026, 3, 1, 8), u(2026, 3, 1, 12), "01/03/2026"}}},
-      {"36 hours", "d", d(2026, 3, 1, 20), d(2026, 3, 3, 8),
+      {"36 hours",
+       "d",
+       d(2026, 3, 1, 20),
+       d(2026, 3, 3, 8),
        {{u(2026, 3, 1, 20), u(2026, 3, 2), "01/03/2026"}, {u(2026, 3, 2), u(2026, 3, 3, 8), "02/03/2026"}}},
-      {"months", "m", d(2025, 12, 15), d(2026, 2, 10),
+      {"months",
+       "m",
+       d(2025, 12, 15),
+       d(2026, 2, 10),
        {{u(2025, 12, 15), u(2026, 1, 1), "December"},
         {u(2026, 1, 1), u(2026, 2, 1), "January"},
         {u(2026, 2, 1), u(2026, 2, 10), "February"}}},
@@ -143,10 +161,10 @@ TEST_F(ReportsTest, DailySegmentsWithAnEmptyDayAndMinimumMinutes) {
   ASSERT_EQ(tab.Summary[0].size(), 3);
   EXPECT_EQ(tab.Summary[0][1], "01/03/2026");
   EXPECT_EQ(tab.Summary[0][2], "02/03/2026");
-  EXPECT_EQ(SummaryColumn(tab, 1), (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 55 M 1 S", "0", "1", "0 H 55 M 1 S", "0",
-                                                "1", "0", "0"}));
-  EXPECT_EQ(SummaryColumn(tab, 2), (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0",
-                                                "0", "0", "0"}));
+  EXPECT_EQ(SummaryColumn(tab, 1),
+            (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 55 M 1 S", "0", "1", "0 H 55 M 1 S", "0", "1", "0", "0"}));
+  EXPECT_EQ(SummaryColumn(tab, 2),
+            (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0", "0"}));
   ASSERT_EQ(tab.Main.DataRowCount(), 1);
   EXPECT_EQ(MainRow(tab, 0)[1], "gprs_labels/parking");
 }
@@ -184,8 +202,9 @@ TEST_F(ReportsTest, InvalidZrRecordsTakeNoPart) {
   choices.Split = "d";
   auto zr = [](const char *signal) { return QStringLiteral("%1,1,3,60,9,25,0,0,0,0,0,0,0,0,0,0,0,0").arg(signal); };
   // Day 1: running, an invalid parked record, running again: one on-period. Day 2: invalid only.
-  Tracker(folderA, {Rec(At(1, 9), "30", "0", zr("1")), Rec(At(1, 9, 30), "0", "5", zr("0")),
-                    Rec(At(1, 10), "30", "10", zr("1")), Rec(At(2, 9), "0", "10", zr("0"))},
+  Tracker(folderA,
+          {Rec(At(1, 9), "30", "0", zr("1")), Rec(At(1, 9, 30), "0", "5", zr("0")), Rec(At(1, 10), "30", "10", zr("1")),
+           Rec(At(2, 9), "0", "10", zr("0"))},
           "1");
   const TReportTab tab = OnOffReport(vehicle, choices, source);
   ASSERT_EQ(tab.Main.DataRowCount(), 1);
@@ -199,8 +218,8 @@ TEST_F(ReportsTest, NoRecordsGiveZeroSummaryAndTitleRowOnly) {
   const TReportTab tab = OnOffReport(vehicle, choices, source);
   EXPECT_EQ(tab.Main.Rows.RowCount(), 0);
   EXPECT_EQ(tab.Main.Title(1), "gprs_labels/State");
-  EXPECT_EQ(SummaryColumn(tab, 1), (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0",
-                                                "0", "0", "0"}));
+  EXPECT_EQ(SummaryColumn(tab, 1),
+            (QStringList{"0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0 H 0 M 0 S", "0", "0", "0", "0"}));
 }
 
 TEST_F(ReportsTest, HistoricalConcatenatesDataFoldersAndPages) {

@@ -23,16 +23,26 @@ constexpr int Days = 2;
 // The report kind of a ground-truth state.
 std::optional<TReportKind> KindOfState(int bit) {
   switch (1u << bit) {
-    case sim::stRunning: return TReportKind::running;
-    case sim::stIdling: return TReportKind::idling;
-    case sim::stOverspeed: return TReportKind::overspeed;
-    case sim::stInput1: return TReportKind::input1;
-    case sim::stInput2: return TReportKind::input2;
-    case sim::stInput3: return TReportKind::input3;
-    case sim::stInput4: return TReportKind::input4;
-    case sim::stOutput1: return TReportKind::output1;
-    case sim::stExtPowerOff: return TReportKind::power;
-    default: return std::nullopt;  // GPS loss has no report of its own
+    case sim::stRunning:
+      return TReportKind::running;
+    case sim::stIdling:
+      return TReportKind::idling;
+    case sim::stOverspeed:
+      return TReportKind::overspeed;
+    case sim::stInput1:
+      return TReportKind::input1;
+    case sim::stInput2:
+      return TReportKind::input2;
+    case sim::stInput3:
+      return TReportKind::input3;
+    case sim::stInput4:
+      return TReportKind::input4;
+    case sim::stOutput1:
+      return TReportKind::output1;
+    case sim::stExtPowerOff:
+      return TReportKind::power;
+    default:
+      return std::nullopt;  // GPS loss has no report of its own
   }
 }
 

@@ -20,8 +20,8 @@ struct TStoredRecord {
 void WriteRecords(const QString &path, const std::vector<TStoredRecord> &records);
 
 struct TStoredTracker {
-  QString tid, unit, vehicle, driver, ttype, db, speedlimit = QStringLiteral("100"), mileage = QStringLiteral("0"),
-                                                  img, inputs;
+  QString tid, unit, vehicle, driver, ttype, db, speedlimit = QStringLiteral("100"), mileage = QStringLiteral("0"), img,
+                                                 inputs;
 };
 // Creates the account folder (folder + "/" + accountDb) and its "info" with the trackers.
 QString WriteAccountFolder(const QString &dataFolder, const QString &accountDb,
