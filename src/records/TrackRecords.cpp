@@ -99,18 +99,34 @@ bool LastRowPowerOff(const TResultGrid &grid, const TColumnDefs &defs) {
   return col >= 0 && last >= 0 && grid.Rows.CellBytes(col, last) == "1";
 }
 
+// Counts the records read and reports every RowProgressStep of them.
+class TProgressCounter {
+ public:
+  explicit TProgressCounter(const TRowProgress &progress) : FProgress(progress) {}
+  void Step() {
+    if (++FRows % RowProgressStep == 0 && FProgress && !FProgress(FRows)) throw ELoadCancelled();
+  }
+  int64_t Rows() const { return FRows; }
+
+ private:
+  const TRowProgress &FProgress;
+  int64_t FRows = 0;
+};
+
 }  // namespace
 
 void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TResultGrid &grid,
-                      const TGeofenceDic &geofences) {
+                      const TGeofenceDic &geofences, const TRowProgress &progress) {
   PrepareGrid(grid, std::max(search.count, 0), defs);
   if (const auto db = OpenRecordDatabase(search)) {
     const auto query =
         db->SetupQuery(TrackQuerySql(search.SpeedSearch, search.TimeAndDateSearch), TrackQueryParams(search));
     query->Open();
     TRecordDecoder decoder(search, defs, geofences);
+    TProgressCounter counter(progress);
     bool above = LastRowPowerOff(grid, defs);
     for (; !query->Eof(); query->Next()) {
+      counter.Step();
       const TRawRecord rec{query->FieldBytes(2), query->FieldBytes(3), query->FieldBytes(4), query->FieldBytes(5),
                            query->FieldBytes(6), query->FieldBytes(7), query->FieldBytes(8), query->FieldBytes(9)};
       decoder.Decode(rec, above);
@@ -138,8 +154,8 @@ void TTrackStream::Open() {
   FQuery->Open();
 }
 
-void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
-                          const TGeofenceDic &geofences) {
+int64_t TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid,
+                             const TGeofenceDic &geofences, const TRowProgress &progress) {
   // Rows below the previous span's larger bound were passed over: a span that
   // starts before it reads again.
   if (FStarted && from < FPassed) Open();
@@ -163,8 +179,10 @@ void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TRe
   }
   FPending.swap(keep);
   // A kept row beyond this sub-span: the query is already past it.
-  if (!FQuery || (!FPending.empty() && FPending.back().key > hi)) return;
+  if (!FQuery || (!FPending.empty() && FPending.back().key > hi)) return 0;
+  TProgressCounter counter(progress);
   for (; !FQuery->Eof(); FQuery->Next()) {
+    counter.Step();
     double key = 0;
     ParseNumber(FQuery->FieldBytes(11), key);
     if (key < lo) continue;
@@ -183,6 +201,7 @@ void TTrackStream::Append(int64_t from, int64_t to, const TColumnDefs &defs, TRe
       }
     }
   }
+  return counter.Rows();
 }
 
 }  // namespace vantrel

@@ -2,7 +2,9 @@
 // Reading a tracker's stored records from one data folder into a record grid.
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,16 @@
 #include "storage/TConnection.h"
 
 namespace vantrel {
+
+// Progress of a long load: called every RowProgressStep records with the
+// records read so far by that call; returning false cancels the load, which
+// then throws ELoadCancelled (the grid keeps what was appended).
+using TRowProgress = std::function<bool(int64_t rows)>;
+inline constexpr int64_t RowProgressStep = 4096;
+class ELoadCancelled : public std::runtime_error {
+ public:
+  ELoadCancelled() : std::runtime_error("record load cancelled") {}
+};
 
 // The track query for the chosen restrictions; values are "?" parameters in
 // the order TrackQueryParams gives. withKey adds the numeric sort key
@@ -32,7 +44,7 @@ TRowFilter AlarmFilter(const TTrackingSearch &search, const TColumnDefs &defs);
 // of search.Geofences (looked up in geofences) and sets the alarm filter on the
 // whole grid. The grid's columns must be those of defs.
 void LoadTrackRecords(const TTrackingSearch &search, const TColumnDefs &defs, TResultGrid &grid,
-                      const TGeofenceDic &geofences);
+                      const TGeofenceDic &geofences, const TRowProgress &progress = {});
 
 // The track query's rows of one data folder over a span (time restriction
 // only), handed out in consecutive sub-spans (on/off segments) as the query
@@ -46,7 +58,9 @@ class TTrackStream {
   // them to grid after its rows, as LoadTrackRecords would for that span; the
   // alarm filter is left to the caller. A sub-span that starts before the end
   // of the previous one (or before its start, for a reversed one) reads the span again.
-  void Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid, const TGeofenceDic &geofences);
+  // Returns how many records it read from the query.
+  int64_t Append(int64_t from, int64_t to, const TColumnDefs &defs, TResultGrid &grid, const TGeofenceDic &geofences,
+                 const TRowProgress &progress = {});
 
  private:
   struct TPending {

@@ -153,7 +153,9 @@ TTrackerRecords::TTrackerRecords(const QString &trackerId, const TReportChoices 
 
 void TTrackerRecords::Load(int64_t from, int64_t to, TResultGrid &grid) {
   grid.Reset(HistoricalTitles(FDefs), FDefs.ColCount());
-  for (const auto &track : FTracks) track->Append(from, to, FDefs, grid, FSource.Geofences);
+  const TRowProgress progress =
+      FSource.Progress ? TRowProgress([this](int64_t n) { return FSource.Progress(FRead + n); }) : TRowProgress();
+  for (const auto &track : FTracks) FRead += track->Append(from, to, FDefs, grid, FSource.Geofences, progress);
   // Every folder's criteria give the same filter; it is set once the rows are in.
   if (!FTracks.empty()) grid.Rows.SetFilter(AlarmFilter(FTracks.front()->Search(), FDefs));
 }
@@ -179,6 +181,9 @@ TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices 
   tab.Main.Reset(HistoricalTitles(defs), defs.ColCount());
 
   TTrackingSearch &c = SearchCriteria;
+  int64_t read = 0;  // records of earlier folders, for the progress
+  const TRowProgress progress =
+      source.Progress ? TRowProgress([&](int64_t n) { return source.Progress(read + n); }) : TRowProgress();
   for (const QString &folder : source.DataFolders) {
     // The tracker's row comes from the open information database, once per checked folder.
     const QStringList row = TrackerRow(source.InfoPath, VehicleRec.id);
@@ -200,7 +205,8 @@ TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices 
       c.SetAlarmState(tab.Model, k, choices.AlarmStates[k]);
     // Rows of earlier folders stay; this folder's follow them.
     c.count = records.Rows.RowCount();
-    LoadTrackRecords(c, defs, records, source.Geofences);
+    LoadTrackRecords(c, defs, records, source.Geofences, progress);
+    read += records.Rows.RowCount() - c.count;
   }
 
   const int rows = records.DataRowCount();

@@ -49,6 +49,9 @@ struct TReportSource {
   QString InfoPath;         // the open account information database
   TGeofenceDic Geofences;
   TLangText Lang;
+  // Called every few thousand records with the records the report has read so
+  // far; returning false cancels the report (ELoadCancelled).
+  TRowProgress Progress;
 };
 
 // One report tab: its three grids and what paging and replay need.
@@ -101,6 +104,7 @@ class TTrackerRecords {
   const TColumnDefs &FDefs;
   const TReportSource &FSource;
   std::vector<std::unique_ptr<TTrackStream>> FTracks;
+  int64_t FRead = 0;  // records read so far, for the progress
 };
 
 // Loads one tracker's records of a span into the record grid with the fixed

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "reports/Reports.h"
 #include "support/RecordFiles.h"
@@ -248,6 +249,33 @@ TEST_F(ReportsTest, HistoricalConcatenatesDataFoldersAndPages) {
   tab = HistoricalReport(vehicle, choices, source, criteria);
   EXPECT_EQ(tab.Records->DataRowCount(), 0);
   EXPECT_FALSE(tab.HasPager);
+}
+
+TEST_F(ReportsTest, ProgressCountsRecordsAcrossFoldersAndSegmentsAndCancels) {
+  std::vector<TStoredRecord> a, b;
+  for (int i = 0; i < 5000; ++i) a.push_back(Rec(At(1, 0) + i * 10, i % 7 ? "20" : "0", "0"));
+  for (int i = 0; i < 5000; ++i) b.push_back(Rec(At(1, 1) + i * 10, "0", "0"));
+  Tracker(folderA, a);
+  Tracker(folderB, b);
+  source.DataFolders = {folderA.path(), folderB.path()};
+  std::vector<int64_t> calls;
+  source.Progress = [&](int64_t rows) {
+    calls.push_back(rows);
+    return true;
+  };
+  TTrackingSearch criteria;
+  HistoricalReport(vehicle, choices, source, criteria);
+  // Folder A: 4096; folder B continues from A's 5000 records: 5000 + 4096.
+  EXPECT_EQ(calls, (std::vector<int64_t>{4096, 9096}));
+  calls.clear();
+  choices.Split = "d";
+  choices.ToPicker = EncodeDateTime(2026, 3, 3);
+  OnOffReport(vehicle, choices, source);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+  source.Progress = [](int64_t) { return false; };
+  EXPECT_THROW(HistoricalReport(vehicle, choices, source, criteria), ELoadCancelled);
+  EXPECT_THROW(OnOffReport(vehicle, choices, source), ELoadCancelled);
 }
 
 TEST_F(ReportsTest, SearchLoadsASpanWithTheFixedFilters) {
