@@ -133,20 +133,27 @@ void TRecordDecoder::DecodeZR() {
   Set(TField::input4, Field(17));
 }
 
+void TRecordDecoder::SetHexAnalog(TField f, std::string_view hexText) {
+  uint64_t hex;
+  if (!ParseHex(hexText, hex)) return;
+  char buf[32];
+  Set(f, Scratch(AnalogText(static_cast<double>(hex), buf)));
+}
+
+void TRecordDecoder::SetSignalQuality() {
+  Set(TField::gpsqsignal, Field(2));
+  if (NumberBelow(Field(2), 4)) Set(TField::signal, Zero);
+  Set(TField::gsmqsignal, Field(3));
+}
+
 void TRecordDecoder::DecodePX740(bool above) {
   SignalFrom(0, 5);
   Set(TField::State, Field(1));
   Set(TField::input2, Field(18));
   Set(TField::output1, Field(9));
   Set(TField::input1, Field(17));
-  uint64_t hex;
-  if (ParseHex(Field(25), hex)) {
-    char buf[32];
-    Set(TField::ad1, Scratch(AnalogText(static_cast<double>(hex), buf)));
-  }
-  Set(TField::gpsqsignal, Field(2));
-  if (NumberBelow(Field(2), 4)) Set(TField::signal, Zero);
-  Set(TField::gsmqsignal, Field(3));
+  SetHexAnalog(TField::ad1, Field(25));
+  SetSignalQuality();
   Latch(above);
 }
 
@@ -181,12 +188,10 @@ void TRecordDecoder::DecodePX580() {
   if (HasField(4)) {
     const std::string_view analog = Field(4);
     const size_t comma = analog.find(',');
-    uint64_t hex;
-    if (ParseHex(analog.substr(0, comma), hex)) Set(TField::ad1, Scratch(AnalogText(static_cast<double>(hex), buf)));
+    SetHexAnalog(TField::ad1, analog.substr(0, comma));
     if (comma != std::string_view::npos) {
       const std::string_view second = analog.substr(comma + 1);
-      if (ParseHex(second.substr(0, second.find(',')), hex))
-        Set(TField::ad2, Scratch(AnalogText(static_cast<double>(hex), buf)));
+      SetHexAnalog(TField::ad2, second.substr(0, second.find(',')));
     }
   }
   uint64_t gsm;
@@ -200,9 +205,7 @@ void TRecordDecoder::DecodePX26() {
   SignalFrom(0, 5);
   Set(TField::State, Field(1));
   Set(TField::input1, Field(17));
-  Set(TField::gpsqsignal, Field(2));
-  if (NumberBelow(Field(2), 4)) Set(TField::signal, Zero);
-  Set(TField::gsmqsignal, Field(3));
+  SetSignalQuality();
 }
 
 void TRecordDecoder::DecodeM7(bool above) {
@@ -219,14 +222,8 @@ void TRecordDecoder::DecodeM7(bool above) {
   Set(TField::output1, Field(9));
   Set(TField::output2, Field(10));
   Set(TField::output3, Field(11));
-  uint64_t hex;
-  if (ParseHex(Field(25), hex)) {
-    char buf[32];
-    Set(TField::ad1, Scratch(AnalogText(static_cast<double>(hex), buf)));
-  }
-  Set(TField::gpsqsignal, Field(2));
-  if (NumberBelow(Field(2), 4)) Set(TField::signal, Zero);
-  Set(TField::gsmqsignal, Field(3));
+  SetHexAnalog(TField::ad1, Field(25));
+  SetSignalQuality();
   Latch(above);
 }
 

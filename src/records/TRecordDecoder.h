@@ -49,6 +49,10 @@ class TRecordDecoder {
   std::string_view Scratch(std::string_view text);
   void SignalFrom(int i, int checkField);
   void Latch(bool above);
+  // Analog cell from a hexadecimal field; nothing when the field is not hexadecimal.
+  void SetHexAnalog(TField f, std::string_view hexText);
+  // GPS and GSM quality in fields 2 and 3; a GPS quality below 4 means no signal.
+  void SetSignalQuality();
   void DecodeZR();
   void DecodePX740(bool above);
   void DecodePX580();

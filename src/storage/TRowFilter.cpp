@@ -14,20 +14,24 @@ bool ParseNumber(std::string_view text, double &out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitivity cs) {
-  // Iterative glob with backtracking to the last "*".
-  qsizetype t = 0, p = 0, starP = -1, starT = 0;
-  auto same = [&](QChar a, QChar b) {
-    return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded();
-  };
+namespace {
+
+// Iterative glob ("*", "?") with backtracking to the last "*", over any
+// indexable text; same(a, b) compares one pattern character with one text character.
+template <class Text, class Same>
+bool GlobMatch(const Text &text, const Text &pattern, Same same) {
+  using Index = decltype(text.size());
+  Index t = 0, p = 0, starP = 0, starT = 0;
+  bool haveStar = false;
   while (t < text.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
       ++t;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
+      haveStar = true;
       starP = p++;
       starT = t;
-    } else if (starP >= 0) {
+    } else if (haveStar) {
       p = starP + 1;
       t = ++starT;
     } else {
@@ -37,36 +41,22 @@ bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitiv
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
-
-namespace {
 
 // The same glob on bytes, for ASCII text and pattern (no decoding, no allocation).
 bool WildcardMatchAscii(std::string_view text, std::string_view pattern, bool caseSensitive) {
-  size_t t = 0, p = 0, starT = 0;
-  size_t starP = std::string_view::npos;
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
-  auto same = [&](char a, char b) {
+  return GlobMatch(text, pattern, [&](char a, char b) {
     return caseSensitive ? a == b : lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
-  };
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
-      ++t;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starT = t;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      t = ++starT;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  });
 }
 
 }  // namespace
+
+bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitivity cs) {
+  return GlobMatch(text, pattern, [&](QChar a, QChar b) {
+    return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded();
+  });
+}
 
 TFilterCondition::TFilterCondition(int column, const QString &condition, bool caseSensitive)
     : FColumn(column), FText(condition), FCaseSensitive(caseSensitive) {

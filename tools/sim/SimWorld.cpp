@@ -54,6 +54,8 @@ TGeoPoint OffsetKm(TGeoPoint origin, double dxKm, double dyKm) {
   return {origin.lat + dLat, origin.lng + dLng};
 }
 
+// Worked out here rather than with the program's own geofence test, so that
+// reports are checked against a second implementation.
 bool TGeofence::Contains(double lat, double lng) const {
   bool inside = false;
   const size_t n = points.size();

@@ -1,4 +1,4 @@
-// One QApplication for every test of this program (gtest_main owns main()).
+// One QApplication for every test of a window test program (gtest_main owns main()).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +9,7 @@ class TUiEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "test_ui_options";
+    static char name[] = "vantrel-ui-test";
     static char *argv[] = {name, nullptr};
     if (!QApplication::instance()) FApp = new QApplication(argc, argv);
   }
