@@ -205,6 +205,8 @@ void TMainForm::BuildRibbon() {
                                                      DataFolderButton, chkAutoSync, UsersDetailsButton,
                                                      TrackersDetailsButton})
     w->setEnabled(false);
+  // Replay has nothing to show until a historical report exists.
+  TrackingReplayMenuButton->setEnabled(false);
 }
 
 void TMainForm::BuildTabs() {
@@ -287,19 +289,18 @@ void TMainForm::BuildTray() {
   TrayAboutItem = TrayMenu->addAction("About");
   TrayIcon->setContextMenu(TrayMenu);
   TrayIcon->setToolTip(Lang.main.apptitle);
-  connect(TrayShowItem, &QAction::triggered, this, [this] {
-    showNormal();
-    raise();
-    activateWindow();
-  });
-  connect(TrayExitItem, &QAction::triggered, this, &TMainForm::ExitApplication);
-  connect(TrayAboutItem, &QAction::triggered, this, &TMainForm::ShowAbout);
-  connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::DoubleClick) return;
-    if (isMinimized()) showNormal();
+  // Restoring undoes a minimise only: a maximised window comes back maximised.
+  auto restore = [this] {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+  };
+  connect(TrayShowItem, &QAction::triggered, this, restore);
+  connect(TrayExitItem, &QAction::triggered, this, &TMainForm::ExitApplication);
+  connect(TrayAboutItem, &QAction::triggered, this, &TMainForm::ShowAbout);
+  connect(TrayIcon, &QSystemTrayIcon::activated, this, [restore](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) restore();
   });
   TrayIcon->show();
 }
@@ -330,12 +331,13 @@ void TMainForm::AttachDropDownPanels() {
 }
 
 void TMainForm::UpdateMenuButtonStates() {
-  for (TRibbonDropDown *d : MainToolBarPager->DropDowns()) d->Button()->setEnabled(d->Panel() != nullptr);
+  // The replay button is left to the search results (disabled at start), so
+  // neither the switches nor a late panel change what a report set.
+  for (TRibbonDropDown *d : MainToolBarPager->DropDowns())
+    if (d != TrackingReplayMenuButtonControl) d->Button()->setEnabled(d->Panel() != nullptr);
   // The date-time and speed switches enable their buttons.
   if (!DateTimeCheckBox->isChecked()) DateTimeMenuButton->setEnabled(false);
   if (!SpeedCheckBox->isChecked()) SpeedMenuButton->setEnabled(false);
-  // Replay has nothing to show until a historical report exists.
-  TrackingReplayMenuButton->setEnabled(false);
 }
 
 void TMainForm::hideDropDownControls() {

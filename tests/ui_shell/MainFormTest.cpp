@@ -131,6 +131,37 @@ TEST(MainForm, OneDropDownAtATimeAndPanelsKeepTheirState) {
   delete reports;
 }
 
+TEST(MainForm, ReplayMenuButtonFollowsTheResultsNotTheSearchSwitches) {
+  TMainForm form;
+  form.Panels.TrackingReplayPanel = MakePanel("TrackingReplayPanel");
+  form.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.TrackingReplayMenuButton->isEnabled()) << "nothing to replay at start, panel or not";
+
+  form.TrackingReplayMenuButton->setEnabled(true);  // as a historical result enables it
+  form.SpeedCheckBox->setChecked(true);
+  form.DateTimeCheckBox->setChecked(false);
+  form.AttachDropDownPanels();
+  EXPECT_TRUE(form.TrackingReplayMenuButton->isEnabled());
+}
+
+TEST(MainForm, TrayShowAndDoubleClickUndoOnlyTheMinimise) {
+  TMainForm form;
+  const std::function<void()> restore[] = {
+      [&] { form.TrayShowItem->trigger(); },
+      [&] { emit form.TrayIcon->activated(QSystemTrayIcon::DoubleClick); },
+  };
+  for (const auto &how : restore) {
+    form.showMaximized();
+    form.showMinimized();
+    QApplication::processEvents();
+    how();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isMaximized()) << "a maximised window comes back maximised";
+  }
+}
+
 TEST(MainForm, PointerEnteringAnyRibbonButtonClosesDropDowns) {
   TMainForm form;
   form.resize(1200, 700);
