@@ -1,6 +1,7 @@
 #include "sync/TSyncThread.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include "storage/Schemas.h"
 #include "storage/TRowInserter.h"
@@ -289,15 +290,23 @@ void TSyncThread::DownloadStep() {
     for (const QString &id : checked) FSession->SyncQueue.Add(id);
   const int limit = ConcurrencyLimit(FSession->SyncQueue.Count());
   emit FSession->DownloadsBegin(limit);
+  // A tracker listed twice (once per matching collection) is downloaded once:
+  // two workers on one record database would store its records twice.
+  QSet<QString> started;
   while (FSession->SyncQueue.Count() > 0 && !SyStop) {
     const QString id = FSession->SyncQueue.Get(0);
     if (id.isEmpty()) break;
+    if (started.contains(id)) {
+      FSession->SyncQueue.Delete(0);
+      continue;
+    }
     auto worker = std::make_unique<TSyncOneThread>(FSession, FSetup, id);
     if (!FSession->AddRunningWhenFree(worker.get(), limit, stop)) break;
     worker->Running = true;
     FSession->get_UpdateStatus(ssStarted, id.toInt());
     worker->Start();
     FWorkers.push_back(std::move(worker));
+    started.insert(id);
     FSession->SyncQueue.Delete(0);
   }
   FSession->WaitRunningEmpty(stop);

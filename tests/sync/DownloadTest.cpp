@@ -151,6 +151,19 @@ TEST_F(DownloadTest, QueueLengthChoosesHowManyDownloadsRunAtOnce) {
   EXPECT_EQ(log.Statuses.keys(), QList<int>({100, 101}));
 }
 
+TEST_F(DownloadTest, ATrackerQueuedTwiceIsDownloadedByOneWorker) {
+  // The list shows a tracker once per matching collection, so its id can be
+  // queued twice; two workers on one record database would store every record twice.
+  Service->AddTracker({"61", "U61", "Twice", "1", "1", 1234});
+  const TSyncRunSetup setup = SignIn(1);
+  TSyncSession session;
+  const TRunLog log = RunSync(session, setup, {"61", "61"});
+  EXPECT_EQ(log.Outcome, soCompleted) << log.Message.toStdString();
+  EXPECT_EQ(log.Statuses.value(61).count(ssStarted), 1);
+  EXPECT_EQ(log.Batches.value(61), QList<int>({500, 500, 234}));
+  ExpectSameAsRemote(setup, "61");
+}
+
 TEST_F(DownloadTest, InformationWritesWaitForALockHeldElsewhere) {
   for (int i = 81; i <= 83; ++i)
     Service->AddTracker({QString::number(i), "U" + QString::number(i), "W" + QString::number(i), "1", "1", 1100});
