@@ -104,7 +104,7 @@ std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker,
       const QDate first = QDate(d.year(), d.month(), 1).addMonths(i - 1), next = first.addMonths(1);
       segments.push_back({i == 1 ? From : DateToUnixMidnight(EncodeDateTime(first.year(), first.month(), 1)),
                           i == n ? To : DateToUnixMidnight(EncodeDateTime(next.year(), next.month(), 1)),
-                          QLocale::system().monthName(first.month(), QLocale::LongFormat)});
+                          QLocale().monthName(first.month(), QLocale::LongFormat)});
     }
   } else {
     segments.push_back({From, To, QString()});

@@ -92,6 +92,10 @@ TEST(ReportSegments, BoundsAndHeaders) {
   EXPECT_EQ(shifted[0].from, u(2026, 3, 1, 19));
   EXPECT_EQ(shifted[0].to, u(2026, 3, 2));
   EXPECT_EQ(shifted[1].to, u(2026, 3, 3, 7));
+  // Month headers are named in the program's locale, whatever the machine's.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(ReportSegments("m", d(2025, 12, 15), d(2025, 12, 20), 0)[0].header, QStringLiteral("Dezember"));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 class ReportsTest : public testing::Test {
