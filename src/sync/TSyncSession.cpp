@@ -25,6 +25,7 @@ TSyncRunSetup TSyncRunSetup::FromAppSettings(const QString &accountName, const Q
   s.AccountDb = accountDb;
   s.DataFolders = dataFolders;
   s.AccountPath = AppSettings.Path;
+  s.ActiveUser = AppSettings.ActiveUser;
   return s;
 }
 

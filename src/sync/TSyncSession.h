@@ -53,7 +53,9 @@ struct TSyncRunSetup {
   QString AccountDb;        // its Login_tbl.db: the account's folder name in every data folder
   QStringList DataFolders;  // every listed data folder, in list order
   QString AccountPath;      // the account folder the run writes (last data folder + "/" + AccountDb)
-  // Central parameters, Port, AppPath and Path from AppSettings.
+  // AppSettings.ActiveUser at start: the validation overwrites only what it reads.
+  TActiveUser ActiveUser;
+  // Central parameters, Port, AppPath, Path and ActiveUser from AppSettings.
   static TSyncRunSetup FromAppSettings(const QString &accountName, const QString &accountDb,
                                        const QStringList &dataFolders);
 };

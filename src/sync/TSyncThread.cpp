@@ -71,7 +71,8 @@ void TSyncThread::StopThreadSync() {
 
 void TSyncThread::Execute() {
   try {
-    TActiveUser user;
+    // A refusal before the user's row is read leaves the account's other fields as they were.
+    TActiveUser user = FSetup.ActiveUser;
     if (!ValidateStep(user)) return;
     ListsSteps(user);
     DownloadStep();

@@ -103,11 +103,20 @@ TEST_F(SyncRunTest, InvalidAccountsAreRefusedBeforeAnyListIsReplaced) {
     else Service->Company(c.sql, c.value);
     // A fresh account folder each time, so a refused run leaves it untouched.
     Home->AddDataFolder(static_cast<int>(&c - cases) + 2);
+    // As choosing the account leaves it: the local row's id, name, privilege and folder.
+    AppSettings.ActiveUser = {};
+    AppSettings.ActiveUser.id = "1";
+    AppSettings.ActiveUser.name = "user3";
+    AppSettings.ActiveUser.priv = "3";
+    AppSettings.ActiveUser.DB = Service->Udbs("3");
     const TSyncRunSetup setup = SignIn(3);
     TSyncSession session;
     const TRunLog log = RunSync(session, setup);
     EXPECT_EQ(log.Outcome, c.refused ? soRefused : soCompleted) << log.Message.toStdString();
     EXPECT_EQ(AppSettings.ActiveUser.LoginValid, c.refused ? 0 : 1);
+    // A refusal keeps the account usable (its folder and name), whether or not its row was found.
+    EXPECT_EQ(AppSettings.ActiveUser.name, "user3");
+    EXPECT_EQ(AppSettings.ActiveUser.DB, Service->Udbs("3"));
     EXPECT_FALSE(AppSettings.SyncWork.load());
     EXPECT_EQ(Info(setup)->ReadAll("SELECT * FROM usrs").size(), c.refused ? 0u : 2u);
     if (c.refused) {
