@@ -33,9 +33,13 @@ TCliError Usage(const QString &message) {
 }
 
 TDateTime ParseTime(const QString &text, const char *what) {
-  const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!t.isValid()) throw Usage(QStringLiteral("%1 must be \"YYYY-MM-DD HH:MM:SS\": %2").arg(what, text));
-  return ToDateTime(t);
+  // A picker value: date and clock time in the configured zone, read without the
+  // machine's zone (whose daylight-saving gap would refuse a valid time).
+  const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+  const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+  if (text.size() != 19 || text[10] != ' ' || !date.isValid() || !time.isValid())
+    throw Usage(QStringLiteral("%1 must be \"YYYY-MM-DD HH:MM:SS\": %2").arg(what, text));
+  return EncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
 int ParseInt(const QString &text, const char *what) {

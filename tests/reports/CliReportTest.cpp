@@ -57,8 +57,13 @@ class CliReport : public testing::Test {
     info->Connect(true);
     info->InsertData(Schemas::CreateGf);
   }
-  TRun Run(const QStringList &args) {
+  TRun Run(const QStringList &args, const QString &machineZone = {}) {
     QProcess p;
+    if (!machineZone.isEmpty()) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("TZ", machineZone);
+      p.setProcessEnvironment(env);
+    }
     p.start(cli, QStringList{"--home", home.path()} + args);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
@@ -102,6 +107,16 @@ TEST_F(CliReport, HistoricalCsvHoldsEveryRecord) {
   const QList<QByteArray> lines = r.out.trimmed().split('\n');
   ASSERT_EQ(lines.size(), 5);
   EXPECT_TRUE(lines[1].startsWith("," + QByteArray::number(At(8, 0)) + ",")) << lines[1].toStdString();
+}
+
+TEST_F(CliReport, TimesSkippedByTheMachinesDaylightSavingAreValid) {
+  // 02:30 on 29 March does not exist on a Berlin clock; the configured zone has no such gap.
+  const TRun r = Run({"report", "historical", "--tracker", "t1", "--from", "2026-03-29 02:30:00", "--to",
+                      "2026-03-29 03:00:00", "--format", "json", "--display", "--out", "-"},
+                     "Europe/Berlin");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonObject tab = QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject();
+  EXPECT_EQ(tab["info"].toArray()[1].toArray()[1].toString(), "29/03/2026 02:30:00 AM");
 }
 
 TEST_F(CliReport, RefusalsAndUsageErrors) {
