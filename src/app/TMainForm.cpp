@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QUrl>
@@ -246,6 +247,9 @@ void TMainForm::BuildSystemMenu() {
   WebSiteMenuItem = AboutMenu->addAction(RibbonIcon(G::Web), "Web Site");
   TrackingSiteMenuItem = AboutMenu->addAction(RibbonIcon(G::Map), "Tracking Site");
   AboutMenuItem = AboutMenu->addAction(RibbonIcon(G::About), "About");
+  // A click on the "About" entry itself shows the about window too; a sub-menu
+  // entry would otherwise only open its sub-menu.
+  MainPreviewMenu->installEventFilter(this);
   MainPreviewMenu->addSeparator();
   ExitMenuItem = MainPreviewMenu->addAction(RibbonIcon(G::Exit), "Exit");
   MainPreviewMenu->setIcon(RibbonIcon(G::Settings));
@@ -350,6 +354,19 @@ void TMainForm::MainToolBarPagerChange(int index) {
   QWidget *const tabs[] = {OperationsReportTab, MapToolTab, SyncTab, AccountDetailsTab};
   if (index < 0 || index >= 4) return;
   for (int i = 0; i < 4; ++i) tabs[i]->setVisible(i == index);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == MainPreviewMenu && event->type() == QEvent::MouseButtonRelease) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() == Qt::LeftButton &&
+        MainPreviewMenu->actionAt(mouse->position().toPoint()) == AboutMenu->menuAction()) {
+      MainPreviewMenu->close();
+      ShowAbout();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::ShowAbout() {

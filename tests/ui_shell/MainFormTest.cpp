@@ -323,4 +323,14 @@ TEST(MainForm, AboutWindowFromMenusHidesOnEscapeOrClick) {
       close();
       EXPECT_FALSE(about.isVisible());
     }
+
+  // A click on the System menu's "About" entry itself (not its sub-items).
+  form.MainPreviewMenu->popup(QPoint(0, 0));
+  const QPointF at = form.MainPreviewMenu->actionGeometry(form.AboutMenu->menuAction()).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, at, form.MainPreviewMenu->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form.MainPreviewMenu, &release);
+  EXPECT_TRUE(about.isVisible());
+  EXPECT_FALSE(form.MainPreviewMenu->isVisible());
+  hide[0]();
 }
