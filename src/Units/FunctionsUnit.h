@@ -28,7 +28,7 @@ const TFormatSettings &ProgramFormat();
 // --- TDateTime conversions -------------------------------------------------
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 TDateTime ToDateTime(const QDateTime &value);  // takes the wall-clock fields of value
-QDateTime FromDateTime(TDateTime value);       // wall-clock fields, in UTC spec (no zone shifts)
+QDateTime FromDateTime(TDateTime value);       // wall-clock fields, as UTC (no zone shifts)
 
 int64_t DateTimeToUnixSeconds(TDateTime t);  // round((t - 25569) * 86400)
 TDateTime UnixSecondsToDateTime(int64_t s);  // s / 86400 + 25569
