@@ -32,7 +32,8 @@ stop
 mkdir -p "$dir"
 port=${3:-}
 if [ -z "$port" ]; then
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  . "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
+  port=$(free_port)
 fi
 fresh=0
 if [ ! -d "$dir/data/mysql" ]; then
