@@ -1,5 +1,6 @@
 #include "reports/ReportDisplay.h"
 
+#include <array>
 #include <vector>
 
 #include "Units/FunctionsUnit.h"
@@ -20,27 +21,20 @@ QString TimeText(const QString &raw, int timeZone) {
 struct TWordRule {
   std::vector<TField> plain, inverted;
 };
-TWordRule WordRule(TTrackerModel model) {
+// Built once: the command's display pass asks for every cell of every row.
+const TWordRule &WordRule(TTrackerModel model) {
   using F = TField;
-  switch (model) {
-    case TTrackerModel::ZR:
-      return {{F::signal, F::input1, F::input2, F::input3, F::input4, F::geofence, F::overspeed, F::output1}, {}};
-    case TTrackerModel::PX740:
-      return {{F::signal, F::input1, F::input2, F::geofence, F::overspeed}, {F::output1}};
-    case TTrackerModel::PX580:
-      return {{F::signal, F::input1, F::input2, F::input3, F::input4, F::input5, F::geofence, F::overspeed},
-              {F::output1, F::output2, F::output3, F::output4, F::output5}};
-    case TTrackerModel::PX26:
-      return {{F::signal, F::input1, F::geofence, F::overspeed}, {}};
-    case TTrackerModel::M7:
-      return {{F::signal, F::input1, F::input2, F::input3, F::geofence, F::overspeed},
-              {F::output1, F::output2, F::output3}};
-    case TTrackerModel::LW452:
-      return {{F::signal, F::input1, F::input2, F::geofence, F::overspeed, F::output1}, {}};
-    case TTrackerModel::GB3600:
-      return {{F::signal, F::input1, F::input2, F::input3, F::geofence, F::overspeed}, {F::output1, F::output2}};
-  }
-  return {};
+  static const std::array<TWordRule, ModelCount> rules{
+      TWordRule{{F::signal, F::input1, F::input2, F::input3, F::input4, F::geofence, F::overspeed, F::output1}, {}},
+      TWordRule{{F::signal, F::input1, F::input2, F::geofence, F::overspeed}, {F::output1}},
+      TWordRule{{F::signal, F::input1, F::input2, F::input3, F::input4, F::input5, F::geofence, F::overspeed},
+                {F::output1, F::output2, F::output3, F::output4, F::output5}},
+      TWordRule{{F::signal, F::input1, F::geofence, F::overspeed}, {}},
+      TWordRule{{F::signal, F::input1, F::input2, F::input3, F::geofence, F::overspeed},
+                {F::output1, F::output2, F::output3}},
+      TWordRule{{F::signal, F::input1, F::input2, F::geofence, F::overspeed, F::output1}, {}},
+      TWordRule{{F::signal, F::input1, F::input2, F::input3, F::geofence, F::overspeed}, {F::output1, F::output2}}};
+  return rules[static_cast<size_t>(model)];
 }
 
 bool Listed(const std::vector<TField> &fields, const TColumnDefs &defs, int col) {
@@ -55,10 +49,13 @@ QString HistoricalDisplayText(const TColumnDefs &defs, int col, const QString &r
                               const TLangText &lang) {
   if (raw.isEmpty() || col < 0) return raw;
   if (col == defs.Col(TField::time)) return TimeText(raw, timeZone);
-  const TWordRule rule = WordRule(defs.Model);
-  const QString on = lang(u"common_labels", u"_on"), off = lang(u"common_labels", u"_off");
-  if (Listed(rule.plain, defs, col)) return raw == "0" ? off : raw == "1" ? on : raw;
-  if (Listed(rule.inverted, defs, col)) return raw == "0" ? on : raw == "1" ? off : raw;
+  const TWordRule &rule = WordRule(defs.Model);
+  const bool plain = Listed(rule.plain, defs, col);
+  if (plain || Listed(rule.inverted, defs, col)) {
+    if (raw != QLatin1String("0") && raw != QLatin1String("1")) return raw;
+    const bool on = (raw == QLatin1String("1")) == plain;
+    return lang(u"common_labels", on ? u"_on" : u"_off");
+  }
   bool ok = false;
   const int code = raw.toInt(&ok);
   if (col == defs.Col(TField::State) && ok) {
