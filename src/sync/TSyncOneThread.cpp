@@ -40,12 +40,6 @@ class TRows {
     const size_t begin = i == 0 ? 0 : FEnds[static_cast<size_t>(i) - 1];
     return {FArena.data() + begin, FEnds[static_cast<size_t>(i)] - begin};
   }
-  std::vector<std::string_view> Values() const {
-    std::vector<std::string_view> out;
-    out.reserve(FEnds.size());
-    for (int i = 0; i < Count(); ++i) out.push_back(Cell(i));
-    return out;
-  }
   void Clear() {
     FArena.clear();
     FEnds.clear();
@@ -58,21 +52,21 @@ class TRows {
 
 // Highest gm_id and gm_time committed so far (numeric comparison, as
 // CAST(... as integer) would do); Time keeps the stored text.
-void TNewest::Add(const TRows &batch) {
-  for (int i = 0; i + 8 < batch.Count(); i += 9) {
-    const int64_t id = SqlInteger(batch.Cell(i));
+void TNewest::Add(const std::vector<std::string_view> &cells) {
+  for (size_t i = 0; i + 8 < cells.size(); i += 9) {
+    const int64_t id = SqlInteger(cells[i]);
     if (!HaveId || id > Id) Id = id, HaveId = true;
-    const std::string_view time = batch.Cell(i + 1);
+    const std::string_view time = cells[i + 1];
     if (Time.empty() || SqlInteger(time) > SqlInteger(Time)) Time.assign(time);
   }
 }
 
 namespace {
 
-void WriteBatch(TConnection &local, TPreparedStatement &insert, const TRows &batch) {
+void WriteBatch(TConnection &local, TPreparedStatement &insert, const std::vector<std::string_view> &batch) {
   local.InsertData(QStringLiteral("BEGIN"));
   try {
-    insert.ExecuteText(batch.Values());
+    insert.ExecuteText(batch);
     local.InsertData(QStringLiteral("END"));
   } catch (...) {
     try {
@@ -172,7 +166,9 @@ void TSyncOneThread::Download() {
                           "` where  gm_id > ? ORDER BY gm_id LIMIT " + QString::number(PassRowLimit) + " ;";
   auto fullBatch = local->Prepare(BatchInsertSql(BatchRows));
   TRows rows;
-  TRows batch;
+  // The batch's cells point into rows, which stays untouched while they are written.
+  std::vector<std::string_view> batch;
+  batch.reserve(static_cast<size_t>(BatchRows) * 9);
 
   while (!FStopSyncOne) {
     // Step 6.1-6.2: the pass's rows, fetched whole before writing begins.
@@ -198,17 +194,17 @@ void TSyncOneThread::Download() {
       // Step 6.4: batches of BatchRows rows, one transaction each. Rows after
       // the last full batch of a pass longer than BatchRows are left for the
       // next pass, which fetches them again after the newest stored gm_id.
-      batch.Clear();
+      batch.clear();
       int j = 0;
       FSession->get_UpdateStatus(ssSaving, FId);
       for (int k = 1; k <= R && !FStopSyncOne; ++k) {
-        for (int c = 0; c < 9; ++c) batch.Add(rows.Cell((k - 1) * 9 + c));
+        for (int c = 0; c < 9; ++c) batch.push_back(rows.Cell((k - 1) * 9 + c));
         ++j;
         if (j == BatchRows || (R <= BatchRows && k == R)) {
           WriteBatch(*local, j == BatchRows ? *fullBatch : *local->Prepare(BatchInsertSql(j)), batch);
           newest.Add(batch);
           emit FSession->RecordsWritten(FId, j);
-          batch.Clear();
+          batch.clear();
           j = 0;
           if (R <= BatchRows) FStopSyncOne = true;
         }

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "sync/TSyncSession.h"
 
 namespace vantrel {
 
 class TConnection;
-class TRows;
 
 // The integer SQLite's CAST(text AS integer) gives: leading blanks, a sign and
 // digits; 0 when there are none.
@@ -27,7 +27,7 @@ struct TNewest {
   bool HaveId = false;
   int64_t Id = 0;
   std::string Time;  // as stored; empty = none
-  void Add(const TRows &batch);
+  void Add(const std::vector<std::string_view> &cells);  // nine cells per row
 };
 
 inline constexpr int PassRowLimit = 50000;
