@@ -24,6 +24,17 @@ const QColor Edge(0xb8, 0xc6, 0xd6);
 const int TabRowHeight = 30;
 const int RibbonHeight = 163;
 
+// A long single-line caption wraps onto two lines at the space nearest its middle.
+QString WrappedCaption(const QString &text, const QFontMetrics &fm) {
+  if (text.contains('\n') || fm.horizontalAdvance(text) <= 90) return text;
+  const int mid = text.size() / 2;
+  int split = text.lastIndexOf(' ', mid);
+  if (split < 0) split = text.indexOf(' ', mid);
+  QString caption = text;
+  if (split > 0) caption[split] = '\n';
+  return caption;
+}
+
 }  // namespace
 
 // --- button ---------------------------------------------------------------------
@@ -44,15 +55,8 @@ void TRibbonButton::SetHint(const QString &title, const QString &note) {
 QSize TRibbonButton::sizeHint() const {
   const QFontMetrics fm(font());
   int textWidth = 0;
-  for (const QString &line : text().split('\n')) textWidth = std::max(textWidth, fm.horizontalAdvance(line));
-  // Long single-line captions wrap onto two lines at the middle space.
-  if (!text().contains('\n') && textWidth > 90) {
-    const int mid = text().size() / 2;
-    int split = text().lastIndexOf(' ', mid);
-    if (split < 0) split = text().indexOf(' ', mid);
-    if (split > 0)
-      textWidth = std::max(fm.horizontalAdvance(text().left(split)), fm.horizontalAdvance(text().mid(split + 1)));
-  }
+  for (const QString &line : WrappedCaption(text(), fm).split('\n'))
+    textWidth = std::max(textWidth, fm.horizontalAdvance(line));
   // Icon, up to two caption lines and the menu arrow.
   return QSize(std::max(58, textWidth + 16), 8 + iconSize().height() + 4 + fm.height() * 2 + 12);
 }
@@ -76,14 +80,8 @@ void TRibbonButton::paintEvent(QPaintEvent *) {
   const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF(), mode);
   p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 8), pm);
 
-  QString caption = text();
   const QFontMetrics fm(font());
-  if (!caption.contains('\n') && fm.horizontalAdvance(caption) > 90) {
-    const int mid = caption.size() / 2;
-    int split = caption.lastIndexOf(' ', mid);
-    if (split < 0) split = caption.indexOf(' ', mid);
-    if (split > 0) caption[split] = '\n';
-  }
+  const QString caption = WrappedCaption(text(), fm);
   p.setPen(isEnabled() ? QColor(0x1f, 0x2d, 0x3d) : QColor(0x9a, 0xa5, 0xb1));
   const QRect textRect(4, 8 + iconSize().height() + 4, width() - 8, fm.height() * 2 + 2);
   p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, caption);
