@@ -165,12 +165,7 @@ void TRibbonDropDown::Open() {
   resize(size);
   move(at);
   // The button the pointer rests on now does not count as entered.
-  FUnderMouse = nullptr;
-  for (QWidget *w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget())
-    if (FRibbon->IsHoverButton(w)) {
-      FUnderMouse = w;
-      break;
-    }
+  FUnderMouse = FRibbon->HoverButtonAt(QCursor::pos());
   show();
   FButton->update();
 }
@@ -179,12 +174,7 @@ void TRibbonDropDown::mouseMoveEvent(QMouseEvent *event) {
   QFrame::mouseMoveEvent(event);
   if (rect().contains(event->position().toPoint())) return;
   // The drop-down holds the pointer while open: entering a ribbon button is seen here.
-  QWidget *over = nullptr;
-  for (QWidget *w = QApplication::widgetAt(event->globalPosition().toPoint()); w; w = w->parentWidget())
-    if (FRibbon->IsHoverButton(w)) {
-      over = w;
-      break;
-    }
+  QWidget *over = FRibbon->HoverButtonAt(event->globalPosition().toPoint());
   if (over && over != FUnderMouse) {
     FUnderMouse = over;
     FRibbon->HideDropDowns();
@@ -382,6 +372,12 @@ bool TRibbon::IsHoverButton(QWidget *widget) const {
   for (const auto &b : FHoverButtons)
     if (b == widget) return true;
   return false;
+}
+
+QWidget *TRibbon::HoverButtonAt(const QPoint &global) const {
+  for (QWidget *w = QApplication::widgetAt(global); w; w = w->parentWidget())
+    if (IsHoverButton(w)) return w;
+  return nullptr;
 }
 
 bool TRibbon::eventFilter(QObject *watched, QEvent *event) {

@@ -140,6 +140,8 @@ class TRibbon : public QWidget {
   // Hover rule: the pointer entering a registered button closes every drop-down.
   void RegisterHoverButton(QWidget *button);
   bool IsHoverButton(QWidget *widget) const;
+  // The registered button at a global screen position (null when none).
+  QWidget *HoverButtonAt(const QPoint &global) const;
 
  signals:
   void ActivePageChanged(int index);
