@@ -184,10 +184,10 @@ TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices 
   int64_t read = 0;  // records of earlier folders, for the progress
   const TRowProgress progress =
       source.Progress ? TRowProgress([&](int64_t n) { return source.Progress(read + n); }) : TRowProgress();
+  // The tracker's row comes from the open information database; every checked folder uses it.
+  const QStringList row = TrackerRow(source.InfoPath, VehicleRec.id);
   for (const QString &folder : source.DataFolders) {
-    // The tracker's row comes from the open information database, once per checked folder.
-    const QStringList row = TrackerRow(source.InfoPath, VehicleRec.id);
-    if (row.size() != 9) continue;
+    if (row.size() != 9) break;
     c.id = row[0];
     FillFromRow(c, row, Schemas::AccountFolder(folder, source.AccountDb));
     c.FromDate = DateTimeToUnixSeconds(choices.FromPicker) - choices.TimeZone;
