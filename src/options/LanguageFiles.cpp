@@ -98,7 +98,11 @@ int languageChange(const QString &fileName) {
 }
 
 bool SelectLanguage(const QString &displayName) {
-  const QString fileName = FindLanguageFile(ListLanguageFiles(AppSettings.AppPath), displayName);
+  return SelectLanguage(ListLanguageFiles(AppSettings.AppPath), displayName);
+}
+
+bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName) {
+  const QString fileName = FindLanguageFile(files, displayName);
   if (fileName.isEmpty()) return false;
   languageChange(fileName);
   AppSettings.Language = fileName;

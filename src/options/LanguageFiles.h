@@ -52,5 +52,7 @@ int languageChange(const QString &fileName);
 // its file name in AppSettings.Language. Returns false (Lang unchanged) when no
 // file declares that name.
 bool SelectLanguage(const QString &displayName);
+// The same over a list already read with ListLanguageFiles.
+bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName);
 
 }  // namespace vantrel

@@ -206,7 +206,7 @@ void TOptionsForm::ShowingForm() {
   LanguagesComboBox->addItems(choice.DisplayNames());
   LanguagesComboBox->setCurrentIndex(choice.selected);
   // No entry selected: the language record keeps what it holds.
-  if (choice.selected >= 0) SelectLanguage(LanguagesComboBox->currentText());
+  if (choice.selected >= 0) SelectLanguage(choice.files, LanguagesComboBox->currentText());
 }
 
 void TOptionsForm::ShowValues(const TOptionsValues &v) {
