@@ -44,9 +44,8 @@ bool GlobMatch(const Text &text, const Text &pattern, Same same) {
 
 // The same glob on bytes, for ASCII text and pattern (no decoding, no allocation).
 bool WildcardMatchAscii(std::string_view text, std::string_view pattern, bool caseSensitive) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
   return GlobMatch(text, pattern, [&](char a, char b) {
-    return caseSensitive ? a == b : lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+    return caseSensitive ? a == b : AsciiLower(static_cast<unsigned char>(a)) == AsciiLower(static_cast<unsigned char>(b));
   });
 }
 
@@ -77,12 +76,13 @@ TFilterCondition::TFilterCondition(int column, const QString &condition, bool ca
     FNumeric = ParseNumber(FOperandUtf8, FNumber);
 }
 
-namespace {
 bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
   return true;
 }
+
+namespace {
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -67,5 +67,8 @@ class TRowFilter {
 bool ParseNumber(std::string_view text, double &out);
 // "*" any run, "?" one character.
 bool WildcardMatch(const QString &text, const QString &pattern, Qt::CaseSensitivity cs);
+// Byte helpers of the in-place cell compares: cells of plain ASCII need no decoding.
+bool IsAscii(std::string_view s);
+inline int AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 }  // namespace vantrel

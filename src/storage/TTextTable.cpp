@@ -9,8 +9,6 @@
 namespace vantrel {
 
 namespace {
-inline int AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 // Cell i of a "\0"-joined row blob.
 std::string_view CellOf(const char *data, size_t size, int col) {
   const char *p = data;
@@ -197,18 +195,13 @@ void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
     bool isNumber;
     bool ascii;
   };
-  auto isAscii = [](std::string_view v) {
-    for (unsigned char c : v)
-      if (c >= 0x80) return false;
-    return true;
-  };
   std::vector<Key> keys;
   keys.reserve(FRows.size());
   for (int r = 0; r < RowCount(); ++r) {
     const std::string_view cell = CellBytes(col, r);
     Key key{FRows[static_cast<size_t>(r)], 0, cell, 0, false, true};
     if (numeric) key.isNumber = ParseNumber(cell, key.number);
-    if (!key.isNumber) key.ascii = isAscii(cell);
+    if (!key.isNumber) key.ascii = IsAscii(cell);
     for (size_t i = 0; i < 8; ++i)
       key.prefix = (key.prefix << 8) | (i < cell.size() ? AsciiLower(static_cast<unsigned char>(cell[i])) : 0u);
     keys.push_back(key);
