@@ -187,10 +187,7 @@ void TMainForm::BuildRibbon() {
     d->SetFooterVisible(false);
   // Opening any drop-down closes the others (and the search window's lists).
   for (TRibbonDropDown *d : MainToolBarPager->DropDowns())
-    connect(d, &TRibbonDropDown::AboutToOpen, this, [this] {
-      for (const QPointer<QComboBox> &c : {Panels.ReportsComboBox, Panels.TrackersTypeComboBox})
-        if (c) c->hidePopup();
-    });
+    connect(d, &TRibbonDropDown::AboutToOpen, this, &TMainForm::hideDropDownControls);
   // The map page's buttons take the keyboard focus from the embedded map first.
   for (TRibbonDropDown *d : {LiveTrackingMenuButtonControl, TrackingReplayMenuButtonControl, POISMenuButtonControl,
                              MapGeoFenceMenuButtonControl, DrawingMenuButtonControl, LocationMenuButtonControl,
