@@ -271,10 +271,10 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
       hi = std::max({hi, s.from, s.to});
     }
     TTrackerRecords records(VehicleRec.id, choices, source, defs, lo, hi);
+    for (int r = 1; r <= 11; ++r) tab.Summary[static_cast<size_t>(r)][0] = labels[r];
     for (size_t si = 0; si < segments.size(); ++si) {
       const int i = static_cast<int>(si) + 1;
       tab.Summary[0][i] = segments[si].header;
-      for (int r = 1; r <= 11; ++r) tab.Summary[static_cast<size_t>(r)][0] = labels[r];
       TResultGrid grid;
       records.Load(segments[si].from, segments[si].to, grid);
       if (grid.DataRowCount() == 0) {
