@@ -47,6 +47,13 @@ int UsageError(const QString &message, const char *usage) {
   return ecUsage;
 }
 
+QString CsvField(const QString &value) {
+  if (!value.contains(',') && !value.contains('"') && !value.contains('\n') && !value.contains('\r')) return value;
+  QString q = value;
+  q.replace('"', "\"\"");
+  return '"' + q + '"';
+}
+
 QString LoadProgramSettings() {
   TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
   AppSettings.TimeZone = settings.TimeZoneHours() * 3600;

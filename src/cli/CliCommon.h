@@ -40,6 +40,8 @@ void PrintOut(const QString &text);  // a line on stdout
 void PrintErr(const QString &text);  // a line on stderr
 // Message and usage on stderr; returns ecUsage.
 int UsageError(const QString &message, const char *usage);
+// One CSV field: quoted (inner quotes doubled) when it holds a comma, quote or line end.
+QString CsvField(const QString &value);
 
 // Reads settings.ini and the central directory parameters of the program
 // folder (AppSettings.AppPath) into AppSettings. Returns why the central

@@ -114,13 +114,6 @@ QByteArray JsonString(const QString &text) {
   return out + '"';
 }
 
-QByteArray CsvField(const QString &v) {
-  if (!v.contains(',') && !v.contains('"') && !v.contains('\n') && !v.contains('\r')) return v.toUtf8();
-  QString q = v;
-  q.replace('"', "\"\"");
-  return ('"' + q + '"').toUtf8();
-}
-
 // One tab with what its grids need to be written.
 struct TTabOut {
   TReportTab tab;
@@ -185,7 +178,7 @@ void WriteCsv(TOutput &out, const std::vector<std::unique_ptr<TTabOut>> &tabs, b
     if (k) out.Put(QByteArray("\n"));
     EachMainRow(*tabs[k], display, lang, [&](const QStringList &row) {
       QByteArray line;
-      for (int i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(row[i]);
+      for (int i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(row[i]).toUtf8();
       out.Put(line + "\n");
     });
   }

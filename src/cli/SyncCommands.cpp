@@ -166,16 +166,10 @@ int TrackersCommand(const QStringList &args) {
     std::fputs(QJsonDocument(list).toJson(QJsonDocument::Indented).constData(), stdout);
     return ecDone;
   }
-  auto csv = [](const QString &v) {
-    if (!v.contains(',') && !v.contains('"') && !v.contains('\n') && !v.contains('\r')) return v;
-    QString q = v;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-  };
   PrintOut(names.join(','));
   for (const QStringList &r : rows) {
     QStringList cells;
-    for (const QString &v : r) cells << csv(v);
+    for (const QString &v : r) cells << CsvField(v);
     PrintOut(cells.join(','));
   }
   return ecDone;
