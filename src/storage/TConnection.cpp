@@ -381,6 +381,101 @@ class TMysqlQuery final : public TQuery {
   int FRow = 0;
 };
 
+// A MySQL result read row by row as the server sends it (unbuffered): one row
+// is held at a time, no copy of the whole result is made. The connection
+// serves nothing else until the result is read to its end or closed.
+class TMysqlStreamQuery final : public TQuery {
+ public:
+  TMysqlStreamQuery(MYSQL *db, QString sql) : TQuery(std::move(sql)), FDb(db) {}
+  ~TMysqlStreamQuery() override { Close(); }
+
+  void Open() override {
+    Close();
+    FStmt = PrepareMysql(FDb, FSQL);
+    TMysqlBinds binds;
+    binds.Fill(FParams);
+    ExecuteMysqlStmt(FStmt, binds, FSQL);
+    MYSQL_RES *meta = mysql_stmt_result_metadata(FStmt);
+    if (!meta) return;  // a statement without a result: Eof at once
+    const unsigned n = mysql_num_fields(meta);
+    MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    for (unsigned i = 0; i < n; ++i) FNames << QString::fromUtf8(fields[i].name);
+    mysql_free_result(meta);
+    FOut.assign(n, MYSQL_BIND{});
+    FBuffers.assign(n, std::string(Chunk, '\0'));
+    FWhole.assign(n, {});
+    FLengths.assign(n, 0);
+    FNulls.assign(n, 0);
+    FErrors.assign(n, 0);
+    for (unsigned i = 0; i < n; ++i) {
+      FOut[i].buffer_type = MYSQL_TYPE_STRING;
+      FOut[i].buffer = FBuffers[i].data();
+      FOut[i].buffer_length = Chunk;
+      FOut[i].length = &FLengths[i];
+      FOut[i].is_null = &FNulls[i];
+      FOut[i].error = &FErrors[i];
+    }
+    if (mysql_stmt_bind_result(FStmt, FOut.data()) != 0) throw EDatabaseError(StmtError(FStmt, FSQL));
+    FEof = false;
+    Fetch();
+  }
+  bool Eof() const override { return FEof; }
+  void Next() override {
+    if (!FEof) Fetch();
+  }
+  void Close() override {
+    // Closing reads and drops the rows the server has not sent yet.
+    if (FStmt) mysql_stmt_close(FStmt);
+    FStmt = nullptr;
+    FNames.clear();
+    FEof = true;
+  }
+  int FieldCount() const override { return FNames.size(); }
+  QString FieldName(int index) const override { return FNames.value(index); }
+  std::string_view FieldBytes(int index) const override {
+    if (FEof || index < 0 || index >= FieldCount()) throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    const size_t i = static_cast<size_t>(index);
+    if (FNulls[i]) return {};
+    if (FLengths[i] > Chunk) return FWhole[i];
+    return {FBuffers[i].data(), FLengths[i]};
+  }
+  bool FieldIsNull(int index) const override { return FEof || FNulls[static_cast<size_t>(index)]; }
+
+ private:
+  static constexpr unsigned long Chunk = 256;
+
+  void Fetch() {
+    const int rc = mysql_stmt_fetch(FStmt);
+    if (rc == MYSQL_NO_DATA) {
+      FEof = true;
+      return;
+    }
+    if (rc == 1) throw EDatabaseError(StmtError(FStmt, FSQL));
+    // MYSQL_DATA_TRUNCATED: a value longer than its buffer is read whole.
+    for (size_t i = 0; i < FOut.size(); ++i) {
+      if (FNulls[i] || FLengths[i] <= Chunk) continue;
+      FWhole[i].assign(FLengths[i], '\0');
+      MYSQL_BIND b{};
+      b.buffer_type = MYSQL_TYPE_STRING;
+      b.buffer = FWhole[i].data();
+      b.buffer_length = FLengths[i];
+      unsigned long length = 0;
+      b.length = &length;
+      if (mysql_stmt_fetch_column(FStmt, &b, static_cast<unsigned>(i), 0) != 0)
+        throw EDatabaseError(StmtError(FStmt, FSQL));
+    }
+  }
+
+  MYSQL *FDb;
+  MYSQL_STMT *FStmt = nullptr;
+  QStringList FNames;
+  std::vector<MYSQL_BIND> FOut;
+  std::vector<std::string> FBuffers, FWhole;
+  std::vector<unsigned long> FLengths;
+  std::vector<my_bool> FNulls, FErrors;
+  bool FEof = true;
+};
+
 class TMysqlStatement final : public TPreparedStatement {
  public:
   TMysqlStatement(MYSQL *db, const QString &sql) : FSQL(sql), FStmt(PrepareMysql(db, sql)) {}
@@ -532,6 +627,15 @@ sqlite3 *TConnection::SqliteHandle() {
 st_mysql *TConnection::MysqlHandle() {
   EnsureOpen();
   return FMysql;
+}
+
+std::unique_ptr<TQuery> TConnection::StreamQuery(const QString &AQuery, const TParams &params) {
+  EnsureOpen();
+  // SQLite results are read row by row already.
+  if (FSqlite) return SetupQuery(AQuery, params);
+  std::unique_ptr<TQuery> q = std::make_unique<TMysqlStreamQuery>(FMysql, AQuery);
+  q->SetParams(params);
+  return q;
 }
 
 std::unique_ptr<TQuery> TConnection::SetupQuery(const QString &AQuery, const TParams &params) {

@@ -87,6 +87,10 @@ class TConnection {
   void InsertData(const QString &ACommand, const TParams &params = {});
   // A query the caller opens and walks.
   std::unique_ptr<TQuery> SetupQuery(const QString &AQuery, const TParams &params = {});
+  // A query whose rows are read as the server sends them, one at a time
+  // (a MySQL result is otherwise fetched whole on Open). Until it is read to
+  // its end or closed, the connection runs nothing else.
+  std::unique_ptr<TQuery> StreamQuery(const QString &AQuery, const TParams &params = {});
   std::unique_ptr<TPreparedStatement> Prepare(const QString &ACommand);
   // All rows of a result, each as texts.
   std::vector<QStringList> ReadAll(const QString &AQuery, const TParams &params = {});

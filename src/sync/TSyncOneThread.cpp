@@ -8,6 +8,7 @@
 
 #include "storage/Schemas.h"
 #include "sync/SyncDatabases.h"
+#include "sync/TPassReader.h"
 
 namespace vantrel {
 
@@ -28,34 +29,10 @@ const QString LatestTime = QStringLiteral("SELECT gm_time FROM gps_Track ORDER B
 
 }  // namespace
 
-// Cells of remote rows copied into one arena, nine per row.
-class TRows {
- public:
-  void Add(std::string_view cell) {
-    FArena.append(cell);
-    FEnds.push_back(FArena.size());
-  }
-  int Count() const { return static_cast<int>(FEnds.size()); }
-  std::string_view Cell(int i) const {
-    const size_t begin = i == 0 ? 0 : FEnds[static_cast<size_t>(i) - 1];
-    return {FArena.data() + begin, FEnds[static_cast<size_t>(i)] - begin};
-  }
-  void Clear() {
-    FArena.clear();
-    FEnds.clear();
-  }
-
- private:
-  std::string FArena;
-  std::vector<size_t> FEnds;
-};
-
-// Highest gm_id and gm_time committed so far (numeric comparison, as
-// CAST(... as integer) would do); Time keeps the stored text.
+// Highest gm_time committed so far (numeric comparison, as CAST(... as
+// integer) would do); Time keeps the stored text.
 void TNewest::Add(const std::vector<std::string_view> &cells) {
   for (size_t i = 0; i + 8 < cells.size(); i += 9) {
-    const int64_t id = SqlInteger(cells[i]);
-    if (!HaveId || id > Id) Id = id, HaveId = true;
     const std::string_view time = cells[i + 1];
     if (Time.empty() || SqlInteger(time) > SqlInteger(Time)) Time.assign(time);
   }
@@ -161,13 +138,13 @@ void TSyncOneThread::Download() {
     host = ReadDbHost(*central, H);
   }
   if (!host) throw EDatabaseError(QStringLiteral("The record host \"%1\" is not in the directory.").arg(H));
-  TConnection remote(host->dbhostip, FSetup.Central.Port, Schemas::TrackerDatabase(D), host->dbhostuser,
-                     host->dbhostpassword, TConnectionProtocol::cpMysql);
-  remote.Connect(true);
+  auto remote = std::make_unique<TConnection>(host->dbhostip, FSetup.Central.Port, Schemas::TrackerDatabase(D),
+                                              host->dbhostuser, host->dbhostpassword, TConnectionProtocol::cpMysql);
+  remote->Connect(true);
 
-  int64_t L = ResumePoint(FSetup.DataFolders, FSetup.AccountDb, D);
-  // The newest stored time, read once; the passes then keep it (and L) up to
-  // date from the rows they commit, as nothing else writes this file meanwhile.
+  const int64_t L = ResumePoint(FSetup.DataFolders, FSetup.AccountDb, D);
+  // The newest stored time, read once; the passes then keep it up to date
+  // from the rows they commit, as nothing else writes this file meanwhile.
   TNewest newest;
   {
     const QStringList latest = local->ReadDataArray(LatestTime, 1);
@@ -177,36 +154,26 @@ void TSyncOneThread::Download() {
   // Increasing gm_id order is what lets a pass resume after the newest stored record.
   const QString passSql = "SELECT * FROM `" + Schemas::TrackerDatabase(D) + "`.`" + Schemas::TrackerTable(D) +
                           "` where  gm_id > ? ORDER BY gm_id LIMIT " + QString::number(PassRowLimit) + " ;";
+  // The next pass is read from the record host while this thread writes the current one.
+  TPassReader reader(std::move(remote), passSql, L, FStopSyncOne);
+  reader.Start();
   auto fullBatch = local->Prepare(BatchInsertSql(BatchRows));
-  TRows rows;
-  // The batch's cells point into rows, which stays untouched while they are written.
+  // The batch's cells point into the pass, which stays untouched while they are written.
   std::vector<std::string_view> batch;
   batch.reserve(static_cast<size_t>(BatchRows) * 9);
 
   while (!FStopSyncOne) {
-    // Step 6.1-6.2: the pass's rows, fetched whole before writing begins.
-    rows.Clear();
     FSession->get_UpdateStatus(ssDownloading, FId);
-    {
-      auto q = remote.SetupQuery(passSql, {static_cast<qlonglong>(L)});
-      q->Open();
-      if (!q->Eof() && q->FieldCount() < 9)
-        throw EDatabaseError(QStringLiteral("The record table has %1 columns, 9 expected.").arg(q->FieldCount()));
-      for (; !q->Eof() && !FStopSyncOne; q->Next())
-        for (int c = 0; c < 9; ++c) rows.Add(q->FieldBytes(c));
-    }
-    if (FStopSyncOne) {
-      // A stop during the remote read drops the pass's rows.
-      rows.Clear();
-      FSession->get_UpdateStatus(ssStopped, FId);
-    }
-    const int R = rows.Count() / 9;
+    std::unique_ptr<TFetchedPass> pass = reader.Take();
+    if (pass->Stopped) FSession->get_UpdateStatus(ssStopped, FId);
+    const TRows &rows = pass->Rows;
+    const int R = pass->RowCount();
     if (R == 0) {
       FStopSyncOne = true;  // up to date
     } else {
-      // Step 6.4: batches of BatchRows rows, one transaction each. Rows after
-      // the last full batch of a pass longer than BatchRows are left for the
-      // next pass, which fetches them again after the newest stored gm_id.
+      // Batches of BatchRows rows, one transaction each. Rows after the last
+      // full batch of a pass longer than BatchRows are left for the next pass,
+      // which fetches them again after the newest stored gm_id.
       batch.clear();
       int j = 0;
       FSession->get_UpdateStatus(ssSaving, FId);
@@ -223,12 +190,12 @@ void TSyncOneThread::Download() {
         }
       }
     }
-    FinishPass(*info, U, newest, L);
+    reader.Release(std::move(pass));
+    FinishPass(*info, U, newest);
   }
 }
 
-void TSyncOneThread::FinishPass(TConnection &info, const QString &unit, const TNewest &newest, int64_t &L) {
-  if (newest.HaveId && newest.Id >= L) L = newest.Id;
+void TSyncOneThread::FinishPass(TConnection &info, const QString &unit, const TNewest &newest) {
   const QString T = newest.Time.empty() ? QStringLiteral("0") : QString::fromStdString(newest.Time);
   {
     // One writer of the information database at a time within the process;

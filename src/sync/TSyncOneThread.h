@@ -22,10 +22,8 @@ class TConnection;
 // digits; 0 when there are none.
 int64_t SqlInteger(std::string_view text);
 
-// The newest record stored so far: highest gm_id and highest gm_time.
+// The newest record time stored so far.
 struct TNewest {
-  bool HaveId = false;
-  int64_t Id = 0;
   std::string Time;  // as stored; empty = none
   void Add(const std::vector<std::string_view> &cells);  // nine cells per row
 };
@@ -58,8 +56,8 @@ class TSyncOneThread {
  private:
   void Execute();
   void Download();
-  // Steps 6.5 to 6.8 after a pass; L may move up.
-  void FinishPass(TConnection &info, const QString &unit, const TNewest &newest, int64_t &L);
+  // After a pass: the newest stored time into updatetrks, and the window told.
+  void FinishPass(TConnection &info, const QString &unit, const TNewest &newest);
 
   TSyncSession *FSession;
   TSyncRunSetup FSetup;
