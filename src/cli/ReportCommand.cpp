@@ -213,6 +213,10 @@ int ReportCommand(const QStringList &args) {
     choices.FromPicker = ParseTime(*from, "--from");
     choices.ToPicker = ParseTime(*to, "--to");
     choices.TimeAndDateSearch = !noTime;
+    // A historical report with --no-time is the one report that ignores the pickers.
+    if (DateTimeToUnixSeconds(choices.ToPicker) < DateTimeToUnixSeconds(choices.FromPicker) &&
+        !(noTime && *kind == TReportKind::historical))
+      throw Usage("--to is before --from: " + *to + " < " + *from);
     if (split) {
       if (*split == "continues")
         choices.Split = "";

@@ -280,7 +280,23 @@ QString LW452StateWord(int code, const TLangText &lang) {
 
 QString PlainDecimal(double v) {
   if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
-  return QString::number(v, 'g', 15);
+  const QString g = QString::number(v, 'g', 15);
+  const qsizetype e = g.indexOf('e');
+  if (e < 0) return g;
+  // Very small or large values come in exponent form ("7.2e-05"): the same
+  // digits are written out with the point moved.
+  const bool negative = g.startsWith('-');
+  QString digits = g.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
+  digits.remove('.');
+  const int point = g.mid(e + 1).toInt() + 1;  // digits before the point
+  QString out;
+  if (point <= 0)
+    out = QStringLiteral("0.") + QString(-point, '0') + digits;
+  else if (point >= digits.size())
+    out = digits + QString(point - digits.size(), '0');
+  else
+    out = digits.left(point) + '.' + digits.mid(point);
+  return negative ? '-' + out : out;
 }
 
 QString FormatFloat3(double v) {

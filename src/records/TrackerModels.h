@@ -87,7 +87,8 @@ std::string_view AnalogText(double v, char *buf);
 // Heading followed by its compass word (" N", " NE", ...).
 QString HeadingText(double h);
 
-// A number as plain decimal text (shortest form, up to 15 significant digits).
+// A number as plain decimal text (shortest form, up to 15 significant digits,
+// never in exponent form).
 QString PlainDecimal(double v);
 // "0.###": rounded to at most three decimals, trailing zeros dropped.
 QString FormatFloat3(double v);

@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <stdexcept>
 
 #include "reports/OnOffPeriods.h"
 #include "storage/Schemas.h"
@@ -80,6 +81,23 @@ std::vector<QStringList> InfoGrid(const TLangText &lang, int reportIndex, const 
           {L(lang, u"common_labels", u"_records"), QString::number(records)}};
 }
 
+// The total of a column of decimal texts as a user adding the shown cells gets
+// it: the sum is rounded to the finest decimal place among them, so the noise of
+// binary fractions (9.23128000000001 for cells adding up to 9.23128) never shows.
+class TShownSum {
+ public:
+  void Add(const QString &text) {
+    FSum += text.toDouble();
+    const qsizetype dot = text.indexOf('.');
+    if (dot >= 0) FDecimals = std::max(FDecimals, static_cast<int>(text.size() - dot - 1));
+  }
+  QString Text() const { return PlainDecimal(QString::number(FSum, 'f', FDecimals).toDouble()); }
+
+ private:
+  double FSum = 0;
+  int FDecimals = 0;
+};
+
 }  // namespace
 
 QString ReportDateTimeText(TDateTime t) {
@@ -87,23 +105,29 @@ QString ReportDateTimeText(TDateTime t) {
 }
 
 std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone) {
-  const int64_t From = DateTimeToUnixSeconds(fromPicker) - timeZone, To = DateTimeToUnixSeconds(toPicker) - timeZone;
+  const int64_t from = DateTimeToUnixSeconds(fromPicker), to = DateTimeToUnixSeconds(toPicker);
+  if (to < from) throw std::invalid_argument("the report span ends before it starts");
+  const int64_t From = from - timeZone, To = to - timeZone;
   const QDate d = FromDateTime(fromPicker).date(), e = FromDateTime(toPicker).date();
   const TDateTime D = EncodeDateTime(d.year(), d.month(), d.day());
+  // Inner bounds are the pickers' local midnights, moved into record time like the span itself.
+  auto midnight = [&](TDateTime day) { return DateToUnixMidnight(day) - timeZone; };
   std::vector<TSegment> segments;
   if (split == QLatin1String("d")) {
-    const int64_t whole = std::llabs(DateTimeToUnixSeconds(toPicker) - DateTimeToUnixSeconds(fromPicker)) / 86400;
-    const int64_t n = whole + (SecondsOfDay(toPicker) == 0 ? 0 : 1);
+    // Whole 24-hour periods, plus the day "to" falls in unless it is midnight; a span
+    // shorter than a day is still one segment, an empty span none.
+    const int64_t n =
+        from == to ? 0 : std::max<int64_t>(1, (to - from) / 86400 + (SecondsOfDay(toPicker) == 0 ? 0 : 1));
     for (int64_t i = 1; i <= n; ++i)
-      segments.push_back({i == 1 ? From : DateToUnixMidnight(D + static_cast<double>(i - 1)),
-                          i == n ? To : DateToUnixMidnight(D + static_cast<double>(i)),
+      segments.push_back({i == 1 ? From : midnight(D + static_cast<double>(i - 1)),
+                          i == n ? To : midnight(D + static_cast<double>(i)),
                           DateToText(D + static_cast<double>(i - 1))});
   } else if (split == QLatin1String("m")) {
     const int n = (e.year() * 12 + e.month()) - (d.year() * 12 + d.month()) + 1;
     for (int i = 1; i <= n; ++i) {
       const QDate first = QDate(d.year(), d.month(), 1).addMonths(i - 1), next = first.addMonths(1);
-      segments.push_back({i == 1 ? From : DateToUnixMidnight(EncodeDateTime(first.year(), first.month(), 1)),
-                          i == n ? To : DateToUnixMidnight(EncodeDateTime(next.year(), next.month(), 1)),
+      segments.push_back({i == 1 ? From : midnight(EncodeDateTime(first.year(), first.month(), 1)),
+                          i == n ? To : midnight(EncodeDateTime(next.year(), next.month(), 1)),
                           QLocale().monthName(first.month(), QLocale::LongFormat)});
     }
   } else {
@@ -170,6 +194,8 @@ void Search(const QString &TrackerId, int64_t AFromDate, int64_t AToDate, int Ti
 
 TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source,
                             TTrackingSearch &SearchCriteria) {
+  if (choices.TimeAndDateSearch && DateTimeToUnixSeconds(choices.ToPicker) < DateTimeToUnixSeconds(choices.FromPicker))
+    throw std::invalid_argument("the report span ends before it starts");
   TReportTab tab;
   tab.Model = ModelAt(choices.TypePosition);
   tab.ReportIndex = 0;
@@ -263,15 +289,11 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
                            L(lang, u"gprs_labels", u"ad1"),
                            L(lang, u"gprs_labels", u"cost")};
   tab.Summary.assign(12, QStringList(static_cast<qsizetype>(segments.size()) + 1));
+  for (int r = 1; r <= 11; ++r) tab.Summary[static_cast<size_t>(r)][0] = labels[r];
 
   if (!segments.empty()) {
-    int64_t lo = segments.front().from, hi = segments.front().to;
-    for (const TSegment &s : segments) {
-      lo = std::min({lo, s.from, s.to});
-      hi = std::max({hi, s.from, s.to});
-    }
-    TTrackerRecords records(VehicleRec.id, choices, source, defs, lo, hi);
-    for (int r = 1; r <= 11; ++r) tab.Summary[static_cast<size_t>(r)][0] = labels[r];
+    // Segments follow one another: one read from the first start to the last end.
+    TTrackerRecords records(VehicleRec.id, choices, source, defs, segments.front().from, segments.back().to);
     for (size_t si = 0; si < segments.size(); ++si) {
       const int i = static_cast<int>(si) + 1;
       tab.Summary[0][i] = segments[si].header;
@@ -287,7 +309,7 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
       OnOffPeriods(grid, cols, choices.MinMinutes, periods);
       for (int r = 1; r <= 9; ++r) tab.Summary[static_cast<size_t>(r)][i] = periods.Total(r);
       KeepRowsWhere(periods, 24, QStringLiteral("1"));
-      double fuelSum = 0, costSum = 0;
+      TShownSum fuelSum, costSum;
       for (int r = 1; r < periods.RowCount(); ++r) {
         const QString one = QStringLiteral("1");
         const bool on = periods.CellIs(7, r, one);
@@ -311,12 +333,12 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
         const double cost = fuel * choices.LiterPrice;
         cells[6] = PlainDecimal(fuel);
         cells[7] = PlainDecimal(cost);
-        fuelSum += fuel;
-        costSum += cost;
+        fuelSum.Add(cells[6]);
+        costSum.Add(cells[7]);
         tab.Main.Rows.AddRow(cells);
       }
-      tab.Summary[10][i] = PlainDecimal(fuelSum);
-      tab.Summary[11][i] = PlainDecimal(costSum);
+      tab.Summary[10][i] = fuelSum.Text();
+      tab.Summary[11][i] = costSum.Text();
     }
   }
   for (int r = 0; r < tab.Main.Rows.RowCount(); ++r) tab.Main.Rows.SetCell(0, r, QString::number(r + 1));

@@ -79,7 +79,9 @@ struct TSegment {
   int64_t from = 0, to = 0;
   QString header;
 };
-// The segments of an on/off report for the pickers (local times) and split.
+// The segments of an on/off report for the pickers (local times) and split: the
+// daily and monthly ones cut at the local midnights of the configured zone.
+// Throws std::invalid_argument when "to" is before "from".
 std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone);
 
 // Date-time text of the reports: date and time, the time left out at exactly midnight.
@@ -113,11 +115,13 @@ void Search(const QString &TrackerId, int64_t AFromDate, int64_t AToDate, int Ti
             const TReportChoices &choices, const TReportSource &source);
 
 // The historical report of one vehicle. SearchCriteria is the program's one
-// criteria record: fields the report does not set keep earlier values.
+// criteria record: fields the report does not set keep earlier values. A span
+// searched by date whose "to" is before "from" throws std::invalid_argument.
 TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source,
                             TTrackingSearch &SearchCriteria);
 
-// The on/off report of the kind at choices.ReportIndex for one vehicle.
+// The on/off report of the kind at choices.ReportIndex for one vehicle (a
+// reversed span throws as ReportSegments does).
 TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source);
 
 }  // namespace vantrel

@@ -101,6 +101,19 @@ TEST_F(CliReport, RunningReportAsJsonRawAndShown) {
   EXPECT_EQ(shown["info"].toArray()[5].toArray()[1].toString(), "PX740");
 }
 
+TEST_F(CliReport, DayColumnsFollowTheConfiguredZone) {
+  // Records from 08:00 UTC on 1 March: 22:00 on 28 February ten hours west.
+  TSettingsFile(TSettingsFile::FileNameIn(home.path() + "/")).SetTimeZoneHours(-10);
+  const TRun r = Run({"report", "running", "--tracker", "t1", "--from", "2026-02-28 00:00:00", "--to",
+                      "2026-03-02 00:00:00", "--split", "daily", "--format", "json", "--out", "-"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonArray summary =
+      QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject()["summary"].toArray();
+  EXPECT_EQ(summary[0].toArray(), (QJsonArray{"", "28/02/2026", "01/03/2026"}));
+  EXPECT_EQ(summary[1].toArray()[1].toString(), "0 H 20 M 0 S");
+  EXPECT_EQ(summary[1].toArray()[2].toString(), "0 H 0 M 0 S");
+}
+
 TEST_F(CliReport, HistoricalCsvHoldsEveryRecord) {
   const TRun r = Run(Base("historical") + QStringList{"--format", "csv"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -134,6 +147,10 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
        QStringList{"report", "running", "--tracker", "t1", "--from", "yesterday", "--to", "2026-03-02 00:00:00",
                    "--format", "json", "--out", "-"},
        1, "--from"},
+      {"reversed span",
+       QStringList{"report", "running", "--tracker", "t1", "--from", "2026-03-02 00:00:00", "--to",
+                   "2026-03-01 23:59:59", "--split", "daily", "--format", "json", "--out", "-"},
+       1, "--to is before --from"},
       {"no such tracker",
        QStringList{"report", "running", "--tracker", "zz", "--from", "2026-03-01 00:00:00", "--to",
                    "2026-03-02 00:00:00", "--format", "json", "--out", "-"},

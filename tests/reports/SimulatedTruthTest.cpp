@@ -106,13 +106,10 @@ class SimulatedTruth : public testing::Test {
   static inline std::vector<sim::TTrackerTruth> *FTruth = nullptr;
 };
 
-TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
-  TReportSource source;
-  source.DataFolders = {FDir->path()};
-  source.AccountDb = "acc";
-  int compared = 0, zrCompared = 0;
-  size_t periods = 0;
-  for (const sim::TTrackerTruth &truth : *FTruth) {
+// Calls check(truth, state, choices) for every state report of every tracker that compares directly.
+template <typename Check>
+void EachStateReport(const std::vector<sim::TTrackerTruth> &truths, int &zrCompared, Check &&check) {
+  for (const sim::TTrackerTruth &truth : truths) {
     const sim::TTrackerSpec &t = *truth.tracker;
     // ZR reports leave out records without a valid fix, which the truth counts: only ZR trackers that
     // never lost the fix compare directly.
@@ -125,33 +122,103 @@ TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
       const int index = ReportIndexOf(t.model, *kind);
       if (index < 0) continue;
       SCOPED_TRACE(t.unit.toStdString() + " " + sim::StateName(bit));
+      const sim::TStateTruth *state = StateOf(truth, sim::StateName(bit));
+      ASSERT_TRUE(state);
       TReportChoices choices;
       choices.TypePosition = static_cast<int>(t.model);
       choices.ReportIndex = index;
-      choices.FromPicker = UnixSecondsToDateTime(truth.firstTime);
-      choices.ToPicker = UnixSecondsToDateTime(truth.lastTime);
-      const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
-      const sim::TStateTruth *state = StateOf(truth, sim::StateName(bit));
-      ASSERT_TRUE(state);
-      std::vector<QStringList> on;
-      for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
-        const QStringList row = tab.Main.Rows.Row(tab.Main.DataRow(i));
-        if (row[21] == "1") on.push_back(row);
-      }
-      ASSERT_EQ(on.size(), state->periods.size());
-      periods += on.size();
-      for (size_t i = 0; i < on.size(); ++i) {
-        EXPECT_EQ(on[i][2].toLongLong(), state->periods[i].start) << i;
-        EXPECT_EQ(on[i][3].toLongLong(), state->periods[i].end) << i;
-        EXPECT_NEAR(on[i][5].toDouble(), state->periods[i].distanceKm, 0.0006) << i;
-      }
-      EXPECT_EQ(HMSToSeconds(tab.Summary[1][1]), OnSeconds(*state));
-      ++compared;
+      check(truth, *state, choices);
     }
   }
-  EXPECT_GT(compared, 20);
-  EXPECT_GT(zrCompared, 0) << "no ZR tracker kept its fix in the simulated days";
-  EXPECT_GT(periods, 200u) << "the simulated days hold too few periods to tell anything";
+}
+
+TReportSource SimSource(const QString &folder) {
+  TReportSource source;
+  source.DataFolders = {folder};
+  source.AccountDb = "acc";
+  return source;
+}
+
+// The simulated span in the pickers of a zone: the same periods whatever the zone.
+TEST_F(SimulatedTruth, OnPeriodsMatchTheSimulatedStates) {
+  const TReportSource source = SimSource(FDir->path());
+  for (const int zone : {0, -5 * 3600}) {
+    SCOPED_TRACE("zone " + std::to_string(zone));
+    int compared = 0, zrCompared = 0;
+    size_t periods = 0;
+    EachStateReport(
+        *FTruth, zrCompared,
+        [&](const sim::TTrackerTruth &truth, const sim::TStateTruth &state, TReportChoices &choices) {
+          const sim::TTrackerSpec &t = *truth.tracker;
+          choices.TimeZone = zone;
+          choices.FromPicker = UnixSecondsToDateTime(truth.firstTime + zone);
+          choices.ToPicker = UnixSecondsToDateTime(truth.lastTime + zone);
+          const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
+          std::vector<QStringList> on;
+          for (int i = 0; i < tab.Main.DataRowCount(); ++i) {
+            const QStringList row = tab.Main.Rows.Row(tab.Main.DataRow(i));
+            if (row[21] == "1") on.push_back(row);
+          }
+          ASSERT_EQ(on.size(), state.periods.size());
+          periods += on.size();
+          for (size_t i = 0; i < on.size(); ++i) {
+            EXPECT_EQ(on[i][2].toLongLong(), state.periods[i].start) << i;
+            EXPECT_EQ(on[i][3].toLongLong(), state.periods[i].end) << i;
+            EXPECT_NEAR(on[i][5].toDouble(), state.periods[i].distanceKm, 0.0006) << i;
+          }
+          EXPECT_EQ(HMSToSeconds(tab.Summary[1][1]), OnSeconds(state));
+          ++compared;
+        });
+    EXPECT_GT(compared, 20);
+    EXPECT_GT(zrCompared, 0) << "no ZR tracker kept its fix in the simulated days";
+    EXPECT_GT(periods, 200u) << "the simulated days hold too few periods to tell anything";
+  }
+}
+
+// Daily columns: each local day of the zone holds the true periods cut to that
+// day's records (a period crossing midnight runs to the day's last record and
+// on from the next day's first).
+TEST_F(SimulatedTruth, DailyColumnsHoldTheTruthOfTheirLocalDay) {
+  const TReportSource source = SimSource(FDir->path());
+  const int64_t interval = FWorld->params.interval;
+  for (const int zone : {0, 4 * 3600, -5 * 3600}) {
+    SCOPED_TRACE("zone " + std::to_string(zone));
+    int compared = 0, zrCompared = 0;
+    EachStateReport(
+        *FTruth, zrCompared,
+        [&](const sim::TTrackerTruth &truth, const sim::TStateTruth &state, TReportChoices &choices) {
+          const sim::TTrackerSpec &t = *truth.tracker;
+          // Whole local days from the first record's to the last record's.
+          const auto localDay = [&](int64_t time) {
+            const int64_t local = time + zone;
+            return local - ((local % 86400) + 86400) % 86400;
+          };
+          const int64_t firstDay = localDay(truth.firstTime), end = localDay(truth.lastTime) + 86400;
+          choices.TimeZone = zone;
+          choices.Split = "d";
+          choices.FromPicker = UnixSecondsToDateTime(firstDay);
+          choices.ToPicker = UnixSecondsToDateTime(end);
+          const TReportTab tab = OnOffReport({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype}, choices, source);
+          const int days = static_cast<int>((end - firstDay) / 86400);
+          ASSERT_EQ(tab.Summary[0].size(), days + 1);
+          for (int k = 0; k < days; ++k) {
+            const int64_t localMidnight = firstDay + k * 86400;
+            EXPECT_EQ(tab.Summary[0][k + 1], DateToText(UnixSecondsToDateTime(localMidnight)));
+            // The day's first and last records (both bounds are midnights in record time).
+            const int64_t a = localMidnight - zone, b = a + 86400;
+            const int64_t first =
+                std::max(truth.firstTime, truth.firstTime + (a - truth.firstTime + interval - 1) / interval * interval);
+            const int64_t last =
+                std::min(truth.lastTime, truth.firstTime + (b - truth.firstTime) / interval * interval);
+            int64_t expected = 0;
+            for (const sim::TPeriod &p : state.periods)
+              expected += std::max<int64_t>(0, std::min(p.end, last) - std::max(p.start, first));
+            EXPECT_EQ(HMSToSeconds(tab.Summary[1][k + 1]), expected) << k;
+          }
+          ++compared;
+        });
+    EXPECT_GT(compared, 20);
+  }
 }
 
 // Geofence in/out reports with one geofence selected at a time.
