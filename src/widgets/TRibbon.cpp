@@ -3,15 +3,21 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <functional>
+
+#include "widgets/TRibbonAccessible.h"
 
 namespace vantrel {
 
@@ -50,6 +56,17 @@ TRibbonButton::TRibbonButton(const QIcon &icon, const QString &text, QWidget *pa
 
 void TRibbonButton::SetHint(const QString &title, const QString &note) {
   setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), note.toHtmlEscaped()));
+  // A screen reader reads the hint as plain text, not the tool tip's markup.
+  setAccessibleDescription(note.isEmpty() ? title : title.isEmpty() ? note : title + ": " + note);
+}
+
+void TRibbonButton::keyPressEvent(QKeyEvent *event) {
+  // Enter clicks as Space does (the tool button itself only knows Space).
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QToolButton::keyPressEvent(event);
 }
 
 QSize TRibbonButton::sizeHint() const {
@@ -76,6 +93,12 @@ void TRibbonButton::paintEvent(QPaintEvent *) {
     p.setBrush(g);
     p.drawRoundedRect(r, 4, 4);
   }
+  if (hasFocus()) {
+    // The focus mark: a darker ring inside the highlight, so focus and hover differ.
+    p.setPen(QPen(QColor(0x1f, 0x4e, 0x79), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 3, 3);
+  }
   const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
   const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF(), mode);
   p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 8), pm);
@@ -92,6 +115,54 @@ void TRibbonButton::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? QColor(0x3c, 0x4a, 0x5c) : QColor(0xb0, 0xb9, 0xc3));
     p.drawPolygon(QPolygonF({QPointF(x - 3.5, y), QPointF(x + 3.5, y), QPointF(x, y + 4)}));
+  }
+}
+
+// --- System button --------------------------------------------------------------
+
+TRibbonSystemButton::TRibbonSystemButton(QWidget *parent) : QToolButton(parent) {
+  setObjectName("SystemButton");
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void TRibbonSystemButton::SetSystemMenu(QMenu *menu) {
+  FMenu = menu;
+  // An entry chosen without the menu's own mouse or keys (a screen reader's
+  // action) leaves the menu open otherwise.
+  connect(menu, &QMenu::triggered, menu, &QMenu::close);
+  connect(menu, &QMenu::aboutToHide, this, [this] { setDown(false); });
+}
+
+void TRibbonSystemButton::ShowSystemMenu(bool byKeyboard) {
+  if (!FMenu || FMenu->isVisible()) return;
+  // Under the button, at its leading edge.
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  if (layoutDirection() == Qt::RightToLeft) at.rx() += width() - FMenu->sizeHint().width();
+  FMenu->setNoReplayFor(this);  // a press on the button while the menu is open only closes it
+  FMenu->popup(at);
+  if (!byKeyboard) return;
+  for (QAction *action : FMenu->actions())
+    if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+      FMenu->setActiveAction(action);
+      break;
+    }
+}
+
+void TRibbonSystemButton::mousePressEvent(QMouseEvent *event) {
+  QToolButton::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) ShowSystemMenu(false);
+}
+
+void TRibbonSystemButton::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Down:
+      if (!event->isAutoRepeat()) ShowSystemMenu(true);
+      return;
+    default:
+      QToolButton::keyPressEvent(event);
   }
 }
 
@@ -166,8 +237,27 @@ void TRibbonDropDown::Open() {
   move(at);
   // The button the pointer rests on now does not count as entered.
   FUnderMouse = FRibbon->HoverButtonAt(QCursor::pos());
+  setAccessibleName(Caption().isEmpty() ? FButton->text().simplified() : Caption());
   show();
+  FocusPanel();
   FButton->update();
+}
+
+void TRibbonDropDown::FocusPanel() {
+  // Qt gives the focus back to the control that last had it; the first time
+  // it goes to the panel's first control, so the keyboard can work there.
+  if (focusWidget() && focusWidget() != this) return;
+  for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+      w->setFocus(Qt::PopupFocusReason);
+      return;
+    }
+}
+
+void TRibbonDropDown::keyPressEvent(QKeyEvent *event) {
+  if (!event->matches(QKeySequence::Cancel)) return QFrame::keyPressEvent(event);
+  hide();
+  if (FButton->isVisible() && FButton->isEnabled()) FButton->setFocus(Qt::PopupFocusReason);
 }
 
 void TRibbonDropDown::mouseMoveEvent(QMouseEvent *event) {
@@ -296,8 +386,8 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   auto *tabRow = new QHBoxLayout;
   tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(6);
-  FSystemButton = new QToolButton(this);
-  FSystemButton->setObjectName("SystemButton");
+  InstallRibbonAccessibility();
+  FSystemButton = new TRibbonSystemButton(this);
   FSystemButton->setText("System");
   FSystemButton->setFixedHeight(TabRowHeight);
   FSystemButton->setMinimumWidth(78);
@@ -306,6 +396,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8893d, stop:1 #c75f17); }"
       "QToolButton#SystemButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
       " stop:0 #f29a50, stop:1 #d56b20); }"
+      "QToolButton#SystemButton:focus { border: 1px dotted white; padding: 0 15px; }"
       "QToolButton#SystemButton::menu-indicator { image: none; width: 0; }");
   tabRow->addWidget(FSystemButton);
 
@@ -335,6 +426,27 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
     FPages->setCurrentIndex(index);
     emit ActivePageChanged(index);
   });
+
+  // Window-wide keys: the System menu and the pages.
+  const auto bind = [this](std::initializer_list<QKeySequence> keys, const std::function<void()> &run) {
+    for (const QKeySequence &key : keys) connect(new QShortcut(key, this), &QShortcut::activated, this, run);
+  };
+  bind({QKeySequence(Qt::ALT | Qt::Key_S), QKeySequence(Qt::Key_F10)}, [this] { FSystemButton->ShowSystemMenu(true); });
+  bind({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, [this] { StepPage(1); });
+  bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+       [this] { StepPage(-1); });
+}
+
+void TRibbon::SetSystemMenu(QMenu *menu) {
+  FSystemButton->SetSystemMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, &TRibbon::HideDropDowns);
+}
+
+void TRibbon::StepPage(int delta) {
+  const int count = FTabs->count();
+  if (count == 0) return;
+  SetActivePage((ActivePage() + delta + count) % count);
+  FTabs->setFocus(Qt::TabFocusReason);
 }
 
 TRibbonPage *TRibbon::AddPage(const QString &name, const QString &caption) {

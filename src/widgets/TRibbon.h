@@ -8,9 +8,17 @@
 // there, so whatever the user set in it is still there the next time. At most
 // one drop-down is open: opening one closes the others, and the mouse entering
 // any ribbon button closes them all.
+//
+// Everything works without a mouse too: ribbon buttons take the focus by Tab
+// and show a focus mark, Enter or Space clicks them, a drop-down puts the focus
+// into its panel and Escape gives it back to the button; Ctrl+Tab and
+// Ctrl+PgUp/PgDn step through the pages, Alt+S and F10 open the System menu.
+// Screen readers get the same through each button's accessible actions
+// (TRibbonAccessible).
 #include <QCheckBox>
 #include <QFrame>
 #include <QIcon>
+#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 #include <vector>
@@ -39,11 +47,33 @@ class TRibbonButton : public QToolButton {
   QSize sizeHint() const override;
 
  protected:
+  void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
  private:
   friend class TRibbonToolBar;
   TRibbonDropDown *FDropDown = nullptr;
+};
+
+// The System button at the start of the tab row. It pops up the System menu on
+// a mouse press, on Enter, Space or Down when focused, and from its accessible
+// action; the pop-up does not run an event loop of its own.
+class TRibbonSystemButton : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit TRibbonSystemButton(QWidget *parent);
+  void SetSystemMenu(QMenu *menu);
+  QMenu *SystemMenu() const { return FMenu; }
+  // Opened from the keyboard (or by a screen reader) the menu starts on its
+  // first entry, so the arrow keys go on from there.
+  void ShowSystemMenu(bool byKeyboard);
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+ private:
+  QPointer<QMenu> FMenu;
 };
 
 // The pop-up under a menu button. The header shows a caption; the footer (a
@@ -71,12 +101,15 @@ class TRibbonDropDown : public QFrame {
   void AboutToOpen();
 
  protected:
+  void keyPressEvent(QKeyEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  void FocusPanel();
+
   TRibbon *FRibbon;
   TRibbonButton *FButton;
   QPointer<QWidget> FPanel;
@@ -131,7 +164,8 @@ class TRibbon : public QWidget {
   int ActivePage() const;
   void SetActivePage(int index);
 
-  QToolButton *SystemButton() const { return FSystemButton; }
+  TRibbonSystemButton *SystemButton() const { return FSystemButton; }
+  void SetSystemMenu(QMenu *menu);
 
   // Every drop-down of the ribbon, in creation order.
   const std::vector<TRibbonDropDown *> &DropDowns() const { return FDropDowns; }
@@ -153,8 +187,10 @@ class TRibbon : public QWidget {
  private:
   friend class TRibbonToolBar;
   void AddDropDown(TRibbonDropDown *dropDown) { FDropDowns.push_back(dropDown); }
+  // Ctrl+Tab and friends: the next or previous page, round the end, with the focus on its tab.
+  void StepPage(int delta);
 
-  QToolButton *FSystemButton;
+  TRibbonSystemButton *FSystemButton;
   QTabBar *FTabs;
   QStackedWidget *FPages;
   std::vector<TRibbonDropDown *> FDropDowns;
