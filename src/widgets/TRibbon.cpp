@@ -414,7 +414,9 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
       " padding: 5px 18px 5px 18px; margin-top: 3px; margin-right: 2px;"
       " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
       "QTabBar#RibbonTabs::tab:hover:!selected { background: rgba(255,255,255,0.14); color: white; }"
-      "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }");
+      "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }"
+      "QTabBar#RibbonTabs::tab:selected:focus { border: 1px dotted #1f4e79; border-bottom: none;"
+      " padding: 4px 17px 5px 17px; }");
   tabRow->addWidget(FTabs, 1);
   column->addLayout(tabRow);
 
