@@ -271,14 +271,11 @@ void TMainForm::BuildSystemMenu() {
   connect(AboutMenuItem, &QAction::triggered, this, &TMainForm::ShowAbout);
   connect(ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitApplication);
 
-  // The System button opens the menu; the click itself only moves the focus to the ribbon.
-  QToolButton *system = MainToolBarPager->SystemButton();
-  system->setMenu(MainPreviewMenu);
-  system->setPopupMode(QToolButton::InstantPopup);
-  connect(system, &QToolButton::pressed, this, [this] {
-    hideDropDownControls();
-    MainToolBarPager->setFocus();
-  });
+  // The System button opens the menu (so do Alt+S and F10); opening it closes
+  // every drop-down. The mouse press itself only moves the focus to the ribbon.
+  MainToolBarPager->SetSystemMenu(MainPreviewMenu);
+  connect(MainPreviewMenu, &QMenu::aboutToShow, this, &TMainForm::hideDropDownControls);
+  connect(MainToolBarPager->SystemButton(), &QToolButton::pressed, this, [this] { MainToolBarPager->setFocus(); });
 }
 
 void TMainForm::BuildTray() {

@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QSizeGrip>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <functional>
+
+#include "widgets/TRibbonAccessible.h"
 
 namespace vantrel {
 
@@ -50,6 +54,17 @@ TRibbonButton::TRibbonButton(const QIcon &icon, const QString &text, QWidget *pa
 
 void TRibbonButton::SetHint(const QString &title, const QString &note) {
   setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), note.toHtmlEscaped()));
+  // A screen reader reads the hint as plain text, not the tool tip's markup.
+  setAccessibleDescription(note.isEmpty() ? title : title.isEmpty() ? note : title + ": " + note);
+}
+
+void TRibbonButton::keyPressEvent(QKeyEvent *event) {
+  // Enter clicks as Space does (the tool button itself only knows Space).
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QToolButton::keyPressEvent(event);
 }
 
 QSize TRibbonButton::sizeHint() const {
@@ -76,6 +91,12 @@ void TRibbonButton::paintEvent(QPaintEvent *) {
     p.setBrush(g);
     p.drawRoundedRect(r, 4, 4);
   }
+  if (hasFocus()) {
+    // The focus mark: a darker ring inside the highlight, so focus and hover differ.
+    p.setPen(QPen(QColor(0x1f, 0x4e, 0x79), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 3, 3);
+  }
   const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
   const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF(), mode);
   p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 8), pm);
@@ -95,111 +116,52 @@ void TRibbonButton::paintEvent(QPaintEvent *) {
   }
 }
 
-// --- drop-down ------------------------------------------------------------------
+// --- System button --------------------------------------------------------------
 
-TRibbonDropDown::TRibbonDropDown(TRibbon *ribbon, TRibbonButton *button, QWidget *parent)
-    : QFrame(parent, Qt::Popup), FRibbon(ribbon), FButton(button) {
-  setObjectName(button->objectName() + "Control");
-  setMouseTracking(true);
-  setAttribute(Qt::WA_WindowPropagation);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(1, 1, 1, 1);
-  outer->setSpacing(0);
-  FHeader = new QLabel(this);
-  FHeader->setObjectName("DropDownHeader");
-  FHeader->setStyleSheet(
-      "QLabel#DropDownHeader { font-weight: bold; color: #1f4e79; padding: 6px 10px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fc, stop:1 #e3ebf4);"
-      " border-bottom: 1px solid #c9d6e4; }");
-  outer->addWidget(FHeader);
-  auto *body = new QWidget(this);
-  FBody = new QVBoxLayout(body);
-  FBody->setContentsMargins(6, 6, 6, 6);
-  outer->addWidget(body, 1);
-  FFooter = new QWidget(this);
-  FFooter->setObjectName("DropDownFooter");
-  FFooter->setStyleSheet("QWidget#DropDownFooter { background: #e9eff6; border-top: 1px solid #c9d6e4; }");
-  auto *footer = new QHBoxLayout(FFooter);
-  footer->setContentsMargins(0, 0, 0, 0);
-  footer->addStretch();
-  footer->addWidget(new QSizeGrip(FFooter), 0, Qt::AlignBottom | Qt::AlignRight);
-  FFooter->setFixedHeight(16);
-  outer->addWidget(FFooter);
-  hide();
+TRibbonSystemButton::TRibbonSystemButton(QWidget *parent) : QToolButton(parent) {
+  setObjectName("SystemButton");
+  setFocusPolicy(Qt::TabFocus);
 }
 
-void TRibbonDropDown::SetPanel(QWidget *panel) {
-  if (FPanel == panel) return;
-  if (FPanel) FBody->removeWidget(FPanel);
-  FPanel = panel;
-  if (!panel) return;
-  panel->setParent(this);
-  FBody->addWidget(panel);
-  panel->show();
+void TRibbonSystemButton::SetSystemMenu(QMenu *menu) {
+  FMenu = menu;
+  // An entry chosen without the menu's own mouse or keys (a screen reader's
+  // action) leaves the menu open otherwise.
+  connect(menu, &QMenu::triggered, menu, &QMenu::close);
+  connect(menu, &QMenu::aboutToHide, this, [this] { setDown(false); });
 }
 
-void TRibbonDropDown::SetCaption(const QString &caption) {
-  FHeader->setText(caption);
-  FHeader->setVisible(!caption.isEmpty());
+void TRibbonSystemButton::ShowSystemMenu(bool byKeyboard) {
+  if (!FMenu || FMenu->isVisible()) return;
+  // Under the button, at its leading edge.
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  if (layoutDirection() == Qt::RightToLeft) at.rx() += width() - FMenu->sizeHint().width();
+  FMenu->setNoReplayFor(this);  // a press on the button while the menu is open only closes it
+  FMenu->popup(at);
+  if (!byKeyboard) return;
+  for (QAction *action : FMenu->actions())
+    if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+      FMenu->setActiveAction(action);
+      break;
+    }
 }
 
-QString TRibbonDropDown::Caption() const { return FHeader->text(); }
+void TRibbonSystemButton::mousePressEvent(QMouseEvent *event) {
+  QToolButton::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) ShowSystemMenu(false);
+}
 
-void TRibbonDropDown::SetFooterVisible(bool on) { FFooter->setVisible(on); }
-
-bool TRibbonDropDown::FooterVisible() const { return !FFooter->isHidden(); }
-
-void TRibbonDropDown::Open() {
-  FRibbon->HideDropDowns();
-  emit AboutToOpen();
-  adjustSize();
-  const QSize size = sizeHint().expandedTo(QSize(160, 60));
-  // Under the button, aligned with its leading edge, kept on the screen.
-  QPoint at = FButton->mapToGlobal(QPoint(0, FButton->height()));
-  if (FButton->layoutDirection() == Qt::RightToLeft) at.rx() += FButton->width() - size.width();
-  if (const QScreen *screen = FButton->screen()) {
-    const QRect area = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-    at.setY(std::min(at.y(), std::max(area.top(), area.bottom() - size.height())));
+void TRibbonSystemButton::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Down:
+      if (!event->isAutoRepeat()) ShowSystemMenu(true);
+      return;
+    default:
+      QToolButton::keyPressEvent(event);
   }
-  resize(size);
-  move(at);
-  // The button the pointer rests on now does not count as entered.
-  FUnderMouse = FRibbon->HoverButtonAt(QCursor::pos());
-  show();
-  FButton->update();
-}
-
-void TRibbonDropDown::mouseMoveEvent(QMouseEvent *event) {
-  QFrame::mouseMoveEvent(event);
-  if (rect().contains(event->position().toPoint())) return;
-  // The drop-down holds the pointer while open: entering a ribbon button is seen here.
-  QWidget *over = FRibbon->HoverButtonAt(event->globalPosition().toPoint());
-  if (over && over != FUnderMouse) {
-    FUnderMouse = over;
-    FRibbon->HideDropDowns();
-    return;
-  }
-  FUnderMouse = over;
-}
-
-void TRibbonDropDown::mousePressEvent(QMouseEvent *event) {
-  // A press on the own button only closes; one elsewhere also reaches what is under it.
-  const QPoint local = FButton->mapFromGlobal(event->globalPosition().toPoint());
-  setAttribute(Qt::WA_NoMouseReplay, FButton->rect().contains(local));
-  QFrame::mousePressEvent(event);
-}
-
-void TRibbonDropDown::hideEvent(QHideEvent *event) {
-  QFrame::hideEvent(event);
-  FButton->update();
-}
-
-void TRibbonDropDown::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  p.setPen(QColor(0x8d, 0xa6, 0xc1));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // --- tool bar -------------------------------------------------------------------
@@ -296,8 +258,8 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   auto *tabRow = new QHBoxLayout;
   tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(6);
-  FSystemButton = new QToolButton(this);
-  FSystemButton->setObjectName("SystemButton");
+  InstallRibbonAccessibility();
+  FSystemButton = new TRibbonSystemButton(this);
   FSystemButton->setText("System");
   FSystemButton->setFixedHeight(TabRowHeight);
   FSystemButton->setMinimumWidth(78);
@@ -306,6 +268,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8893d, stop:1 #c75f17); }"
       "QToolButton#SystemButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
       " stop:0 #f29a50, stop:1 #d56b20); }"
+      "QToolButton#SystemButton:focus { border: 1px dotted white; padding: 0 15px; }"
       "QToolButton#SystemButton::menu-indicator { image: none; width: 0; }");
   tabRow->addWidget(FSystemButton);
 
@@ -323,7 +286,9 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
       " padding: 5px 18px 5px 18px; margin-top: 3px; margin-right: 2px;"
       " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
       "QTabBar#RibbonTabs::tab:hover:!selected { background: rgba(255,255,255,0.14); color: white; }"
-      "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }");
+      "QTabBar#RibbonTabs::tab:selected { background: #fafcfe; color: #1f4e79; font-weight: bold; }"
+      "QTabBar#RibbonTabs::tab:selected:focus { border: 1px dotted #1f4e79; border-bottom: none;"
+      " padding: 4px 17px 5px 17px; }");
   tabRow->addWidget(FTabs, 1);
   column->addLayout(tabRow);
 
@@ -335,6 +300,27 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
     FPages->setCurrentIndex(index);
     emit ActivePageChanged(index);
   });
+
+  // Window-wide keys: the System menu and the pages.
+  const auto bind = [this](std::initializer_list<QKeySequence> keys, const std::function<void()> &run) {
+    for (const QKeySequence &key : keys) connect(new QShortcut(key, this), &QShortcut::activated, this, run);
+  };
+  bind({QKeySequence(Qt::ALT | Qt::Key_S), QKeySequence(Qt::Key_F10)}, [this] { FSystemButton->ShowSystemMenu(true); });
+  bind({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, [this] { StepPage(1); });
+  bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+       [this] { StepPage(-1); });
+}
+
+void TRibbon::SetSystemMenu(QMenu *menu) {
+  FSystemButton->SetSystemMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, &TRibbon::HideDropDowns);
+}
+
+void TRibbon::StepPage(int delta) {
+  const int count = FTabs->count();
+  if (count == 0) return;
+  SetActivePage((ActivePage() + delta + count) % count);
+  FTabs->setFocus(Qt::TabFocusReason);
 }
 
 TRibbonPage *TRibbon::AddPage(const QString &name, const QString &caption) {

@@ -8,13 +8,22 @@
 // there, so whatever the user set in it is still there the next time. At most
 // one drop-down is open: opening one closes the others, and the mouse entering
 // any ribbon button closes them all.
+//
+// Everything works without a mouse too: ribbon buttons take the focus by Tab
+// and show a focus mark, Enter or Space clicks them, a drop-down puts the focus
+// into its panel and Escape gives it back to the button; Ctrl+Tab and
+// Ctrl+PgUp/PgDn step through the pages, Alt+S and F10 open the System menu.
+// Screen readers get the same through each button's accessible actions
+// (TRibbonAccessible).
 #include <QCheckBox>
 #include <QFrame>
 #include <QIcon>
+#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 #include <vector>
 
+#include "widgets/TRibbonDropDown.h"
 #include "widgets/TRibbonIcons.h"
 
 class QLabel;
@@ -39,6 +48,7 @@ class TRibbonButton : public QToolButton {
   QSize sizeHint() const override;
 
  protected:
+  void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
  private:
@@ -46,44 +56,25 @@ class TRibbonButton : public QToolButton {
   TRibbonDropDown *FDropDown = nullptr;
 };
 
-// The pop-up under a menu button. The header shows a caption; the footer (a
-// size grip) can be hidden.
-class TRibbonDropDown : public QFrame {
+// The System button at the start of the tab row. It pops up the System menu on
+// a mouse press, on Enter, Space or Down when focused, and from its accessible
+// action; the pop-up does not run an event loop of its own.
+class TRibbonSystemButton : public QToolButton {
   Q_OBJECT
  public:
-  TRibbonDropDown(TRibbon *ribbon, TRibbonButton *button, QWidget *parent);
-
-  TRibbonButton *Button() const { return FButton; }
-  // Shows panel from now on; the panel becomes the drop-down's child and stays so.
-  void SetPanel(QWidget *panel);
-  QWidget *Panel() const { return FPanel; }
-  void SetCaption(const QString &caption);
-  QString Caption() const;
-  void SetFooterVisible(bool on);
-  bool FooterVisible() const;
-
-  // Closes every other drop-down of the ribbon, then shows this one under its button.
-  void Open();
-  bool IsOpen() const { return isVisible(); }
-
- signals:
-  // Before the drop-down shows (after the others closed).
-  void AboutToOpen();
+  explicit TRibbonSystemButton(QWidget *parent);
+  void SetSystemMenu(QMenu *menu);
+  QMenu *SystemMenu() const { return FMenu; }
+  // Opened from the keyboard (or by a screen reader) the menu starts on its
+  // first entry, so the arrow keys go on from there.
+  void ShowSystemMenu(bool byKeyboard);
 
  protected:
-  void mouseMoveEvent(QMouseEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
-  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
-  TRibbon *FRibbon;
-  TRibbonButton *FButton;
-  QPointer<QWidget> FPanel;
-  QLabel *FHeader;
-  QWidget *FFooter;
-  QVBoxLayout *FBody;
-  QPointer<QWidget> FUnderMouse;  // ribbon button the pointer is over
+  QPointer<QMenu> FMenu;
 };
 
 // A captioned group of buttons on a page.
@@ -131,7 +122,8 @@ class TRibbon : public QWidget {
   int ActivePage() const;
   void SetActivePage(int index);
 
-  QToolButton *SystemButton() const { return FSystemButton; }
+  TRibbonSystemButton *SystemButton() const { return FSystemButton; }
+  void SetSystemMenu(QMenu *menu);
 
   // Every drop-down of the ribbon, in creation order.
   const std::vector<TRibbonDropDown *> &DropDowns() const { return FDropDowns; }
@@ -153,8 +145,10 @@ class TRibbon : public QWidget {
  private:
   friend class TRibbonToolBar;
   void AddDropDown(TRibbonDropDown *dropDown) { FDropDowns.push_back(dropDown); }
+  // Ctrl+Tab and friends: the next or previous page, round the end, with the focus on its tab.
+  void StepPage(int delta);
 
-  QToolButton *FSystemButton;
+  TRibbonSystemButton *FSystemButton;
   QTabBar *FTabs;
   QStackedWidget *FPages;
   std::vector<TRibbonDropDown *> FDropDowns;

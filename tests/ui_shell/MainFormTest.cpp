@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/TFrmAbout.h"
@@ -333,4 +334,31 @@ TEST(MainForm, AboutWindowFromMenusHidesOnEscapeOrClick) {
   EXPECT_TRUE(about.isVisible());
   EXPECT_FALSE(form.MainPreviewMenu->isVisible());
   hide[0]();
+}
+
+TEST(MainForm, SystemButtonPressOpensTheMenuAndASecondPressClosesIt) {
+  TMainForm form;
+  form.Panels.TrackersPanel = MakePanel("TrackersPanel");
+  form.resize(1200, 700);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QToolButton *system = form.MainToolBarPager->SystemButton();
+  // Through the window, as the pointer does, so an open pop-up sees the press
+  // first (a press that closes a pop-up reaches the widget under it as a posted event).
+  const auto press = [&] {
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, system->mapTo(&form, system->rect().center()));
+    QApplication::processEvents();
+  };
+  press();
+  EXPECT_TRUE(form.MainPreviewMenu->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), form.MainToolBarPager) << "the press moves the focus to the ribbon";
+  EXPECT_EQ(form.MainPreviewMenu->activeAction(), nullptr) << "no entry is chosen for the pointer";
+  QTest::keyClick(form.MainPreviewMenu, Qt::Key_Escape);
+  EXPECT_FALSE(form.MainPreviewMenu->isVisible());
+  EXPECT_FALSE(system->isDown()) << "the button does not stay pressed";
+  press();
+  ASSERT_TRUE(form.MainPreviewMenu->isVisible());
+  press();
+  EXPECT_FALSE(form.MainPreviewMenu->isVisible());
 }
