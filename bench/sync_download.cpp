@@ -3,15 +3,20 @@
 // a MariaDB read streamed with the C API and a plain sqlite3 prepared insert.
 // Needs a MariaDB: VANTREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD (./test's
 // private server, or scripts/mariadb-server.sh start DIR and source DIR/env).
-// Usage: bench_sync_download [trackers] [rows per tracker]   (default 4 60000)
+// Usage: bench_sync_download [trackers] [rows per tracker] [rounds]   (default 4 60000 3)
+// Prints each round's figures and the median ratios with the load average:
+// figures taken while other work loads the machine understate the ratios.
 #include <mysql.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -126,12 +131,26 @@ void Workers(const QString &central, const QString &accountFolder, int trackers,
   session.WaitRunningEmpty(never);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The 1, 5 and 15 minute load averages.
+QString LoadAverage() {
+  QFile f("/proc/loadavg");
+  if (!f.open(QIODevice::ReadOnly)) return "unknown";
+  return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const int trackers = argc > 1 ? std::atoi(argv[1]) : 4;
   const int rows = argc > 2 ? std::atoi(argv[2]) : 60000;
+  const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
   TServerEnv s{qEnvironmentVariable("VANTREL_TEST_MYSQL_HOST"), qEnvironmentVariable("VANTREL_TEST_MYSQL_USER"),
                qEnvironmentVariable("VANTREL_TEST_MYSQL_PASSWORD"), qEnvironmentVariableIntValue("VANTREL_TEST_MYSQL_PORT")};
   if (s.host.isEmpty()) {
@@ -161,20 +180,31 @@ int main(int argc, char **argv) {
     const auto start = std::chrono::steady_clock::now();
     body();
     const double sec = Seconds(start);
-    std::printf("%-28s %8.2f s %10.0f records/s\n", what, sec, total / sec);
+    std::printf("  %-28s %8.2f s %10.0f records/s\n", what, sec, total / sec);
     return total / sec;
   };
+  int round = 0;
   auto run = [&](const QString &name, int limit) {
-    const QString folder = dir.filePath(name + "/acct");
+    const QString folder = dir.filePath(name + QString::number(round) + "/acct");
     QDir().mkpath(folder);
     TConnection::Sqlite(Schemas::InfoDatabasePath(folder))->InsertData(Schemas::CreateUpdatetrks);
     Workers(central, folder, trackers, limit);
   };
-  const double raw = timed("raw (read + prepared insert)", [&] { Raw(s, dir.path(), trackers); });
-  const double one = timed("download, 1 worker", [&] { run("one", 1); });
-  const double three = timed("download, 3 workers", [&] { run("three", 3); });
-  std::printf("ratio 1 worker / raw  = %.2f (budget >= 0.60)\n", one / raw);
-  std::printf("ratio 3 workers / raw = %.2f\n", three / raw);
+  // Each round measures the raw rate and the workers back to back, so a
+  // ratio compares figures taken under the same load.
+  std::vector<double> ones, threes;
+  for (round = 1; round <= rounds; ++round) {
+    std::printf("round %d (load average %s)\n", round, qPrintable(LoadAverage()));
+    const QString rawFolder = dir.filePath("raw" + QString::number(round));
+    QDir().mkpath(rawFolder);
+    const double raw = timed("raw (read + prepared insert)", [&] { Raw(s, rawFolder, trackers); });
+    ones.push_back(timed("download, 1 worker", [&] { run("one", 1); }) / raw);
+    threes.push_back(timed("download, 3 workers", [&] { run("three", 3); }) / raw);
+    std::printf("  ratios: 1 worker %.2f, 3 workers %.2f\n", ones.back(), threes.back());
+  }
+  std::printf("median of %d rounds (load average now %s):\n", rounds, qPrintable(LoadAverage()));
+  std::printf("ratio 1 worker / raw  = %.2f (budget >= 0.80)\n", Median(ones));
+  std::printf("ratio 3 workers / raw = %.2f (budget >= 0.95)\n", Median(threes));
   Drop(s, central, trackers);
   return 0;
 }

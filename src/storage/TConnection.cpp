@@ -73,17 +73,20 @@ void BindSqlite(sqlite3 *db, sqlite3_stmt *stmt, const TParams &params, const QS
 class TSqliteQuery final : public TQuery {
  public:
   TSqliteQuery(sqlite3 *db, QString sql) : TQuery(std::move(sql)), FDb(db) {}
-  ~TSqliteQuery() override { Close(); }
+  ~TSqliteQuery() override {
+    if (FStmt) sqlite3_finalize(FStmt);
+  }
 
+  // A query opened again runs its prepared statement again instead of preparing it anew.
   void Open() override {
     Close();
-    const QByteArray utf8 = FSQL.toUtf8();
-    if (sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &FStmt, nullptr) != SQLITE_OK)
-      throw EDatabaseError(SqliteError(FDb, FSQL));
-    if (!FStmt) {  // empty statement
-      FEof = true;
-      return;
+    if (!FStmt) {
+      const QByteArray utf8 = FSQL.toUtf8();
+      if (sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &FStmt, nullptr) != SQLITE_OK)
+        throw EDatabaseError(SqliteError(FDb, FSQL));
+      if (!FStmt) return;  // empty statement: Eof
     }
+    sqlite3_clear_bindings(FStmt);
     BindSqlite(FDb, FStmt, FParams, FSQL);
     FEof = false;
     Step();
@@ -92,9 +95,9 @@ class TSqliteQuery final : public TQuery {
   void Next() override {
     if (!FEof) Step();
   }
+  // Ends the reading; the statement stays prepared and holds no lock.
   void Close() override {
-    if (FStmt) sqlite3_finalize(FStmt);
-    FStmt = nullptr;
+    if (FStmt) sqlite3_reset(FStmt);
     FEof = true;
   }
   int FieldCount() const override { return FStmt ? sqlite3_column_count(FStmt) : 0; }

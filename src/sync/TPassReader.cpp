@@ -83,6 +83,7 @@ void TPassReader::Run() {
 
 void TPassReader::ReadPass(TFetchedPass &pass) {
   pass.Rows.Clear();
+  pass.Rows.Reserve(PassRowLimit, 256);
   pass.Stopped = false;
   auto q = FRemote->StreamQuery(FPassSql, {static_cast<qlonglong>(FAfter)});
   q->Open();

@@ -33,6 +33,12 @@ class TRows {
     const size_t begin = i == 0 ? 0 : FEnds[static_cast<size_t>(i) - 1];
     return {FArena.data() + begin, FEnds[static_cast<size_t>(i)] - begin};
   }
+  // Room for rows rows of about rowBytes bytes, so a pass does not grow its
+  // arena step by step; pages not yet written take no memory.
+  void Reserve(int rows, size_t rowBytes) {
+    FArena.reserve(static_cast<size_t>(rows) * rowBytes);
+    FEnds.reserve(static_cast<size_t>(rows) * 9);
+  }
   void Clear() {  // keeps the memory for the next pass
     FArena.clear();
     FEnds.clear();

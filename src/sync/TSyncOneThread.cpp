@@ -48,14 +48,18 @@ const QString LastStoredId = QStringLiteral("SELECT gm_id FROM gps_Track ORDER B
 // Writes one batch in one transaction. The write lock is taken first and the
 // file's last gm_id read under it: a batch that does not begin above it is
 // refused, so two writers of one file can never store a record twice.
-void WriteBatch(TConnection &local, TPreparedStatement &insert, const std::vector<std::string_view> &batch) {
+void WriteBatch(TConnection &local, TPreparedStatement &insert, TQuery &lastStored,
+                const std::vector<std::string_view> &batch) {
   local.InsertData(QStringLiteral("BEGIN IMMEDIATE"));
   try {
-    const QStringList last = local.ReadDataArray(LastStoredId, 1);
-    if (!last.isEmpty() && SqlInteger(batch[0]) <= SqlInteger(last[0].toStdString()))
+    lastStored.Open();
+    const int64_t last = lastStored.Eof() ? 0 : SqlInteger(lastStored.FieldBytes(0));
+    const bool stored = !lastStored.Eof() && SqlInteger(batch[0]) <= last;
+    lastStored.Close();
+    if (stored)
       throw EDatabaseError(QStringLiteral("Records up to %1 are stored already (another synchronisation wrote this "
                                           "tracker); nothing of this batch was written.")
-                               .arg(last[0]));
+                               .arg(last));
     insert.ExecuteText(batch);
     local.InsertData(QStringLiteral("END"));
   } catch (...) {
@@ -158,6 +162,7 @@ void TSyncOneThread::Download() {
   TPassReader reader(std::move(remote), passSql, L, FStopSyncOne);
   reader.Start();
   auto fullBatch = local->Prepare(BatchInsertSql(BatchRows));
+  auto lastStored = local->SetupQuery(LastStoredId);
   // The batch's cells point into the pass, which stays untouched while they are written.
   std::vector<std::string_view> batch;
   batch.reserve(static_cast<size_t>(BatchRows) * 9);
@@ -181,7 +186,7 @@ void TSyncOneThread::Download() {
         for (int c = 0; c < 9; ++c) batch.push_back(rows.Cell((k - 1) * 9 + c));
         ++j;
         if (j == BatchRows || (R <= BatchRows && k == R)) {
-          WriteBatch(*local, j == BatchRows ? *fullBatch : *local->Prepare(BatchInsertSql(j)), batch);
+          WriteBatch(*local, j == BatchRows ? *fullBatch : *local->Prepare(BatchInsertSql(j)), *lastStored, batch);
           newest.Add(batch);
           emit FSession->RecordsWritten(FId, j);
           batch.clear();

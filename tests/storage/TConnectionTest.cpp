@@ -85,6 +85,42 @@ TEST(TConnectionMysql, ConnectReadAndBind) {
   EXPECT_FALSE(db->IsConnected());
 }
 
+// A streamed query reads what a fetched one reads, row by row; a query
+// opened again (SQLite reuses its prepared statement) takes its new values.
+TEST(TConnectionMysql, StreamedAndReopenedQueriesReadTheSameRows) {
+  REQUIRE_MYSQL();
+  test::TScratchDatabase scratch;
+  auto db = scratch.Connect();
+  db->InsertData("create table t (id int primary key, v text null)");
+  db->InsertData("insert into t values (?, ?)", {1, Tricky});
+  db->InsertData("insert into t values (?, ?)", {2, QVariant()});
+  db->InsertData("insert into t values (3, repeat('x', 1000))");
+  db->InsertData("insert into t values (4, '')");
+  QTemporaryDir dir;
+  auto lite = TConnection::Sqlite(dir.filePath("db"));
+  lite->InsertData("create table t (id, v)");
+  for (const auto &row : db->ReadAll("select id, v from t order by id")) lite->InsertData("insert into t values (?,?)", {row[0], row[1]});
+  for (TConnection *c : {db.get(), lite.get()}) {
+    SCOPED_TRACE(c->AProtocol == TConnectionProtocol::cpMysql ? "mysql" : "sqlite");
+    auto q = c->StreamQuery("select id, v from t where id > ? order by id", {1});
+    for (const int after : {1, 3, 0, 9}) {
+      q->SetParams({after});
+      q->Open();
+      std::vector<QStringList> seen;
+      for (; !q->Eof(); q->Next()) seen.push_back({q->Field(0), q->Field(1)});
+      q->Close();
+      EXPECT_EQ(seen, c->ReadAll("select id, v from t where id > ? order by id", {after})) << after;
+    }
+    // Closed half-way, the connection serves the next statement.
+    q->SetParams({0});
+    q->Open();
+    EXPECT_EQ(q->Field(1), Tricky);
+    q->Close();
+    EXPECT_EQ(c->ReadDataArray("select count(*) from t", 1), QStringList{"4"});
+  }
+  EXPECT_EQ(db->ReadAll("select v from t where id = 3")[0][0].size(), 1000);
+}
+
 TEST(TConnectionMysql, FailedConnectSaysNoInternet) {
   REQUIRE_MYSQL();
   const auto *server = test::MysqlServer();
