@@ -32,9 +32,11 @@ const QString LatestTime = QStringLiteral("SELECT gm_time FROM gps_Track ORDER B
 // Highest gm_time committed so far (numeric comparison, as CAST(... as
 // integer) would do); Time keeps the stored text.
 void TNewest::Add(const std::vector<std::string_view> &cells) {
+  if (!Time.empty() && FTimeValue == INT64_MIN) FTimeValue = SqlInteger(Time);
   for (size_t i = 0; i + 8 < cells.size(); i += 9) {
     const std::string_view time = cells[i + 1];
-    if (Time.empty() || SqlInteger(time) > SqlInteger(Time)) Time.assign(time);
+    const int64_t value = SqlInteger(time);
+    if (Time.empty() || value > FTimeValue) Time.assign(time), FTimeValue = value;
   }
 }
 

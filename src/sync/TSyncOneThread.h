@@ -26,6 +26,9 @@ int64_t SqlInteger(std::string_view text);
 struct TNewest {
   std::string Time;  // as stored; empty = none
   void Add(const std::vector<std::string_view> &cells);  // nine cells per row
+
+ private:
+  int64_t FTimeValue = INT64_MIN;  // Time as a number, once read
 };
 
 inline constexpr int PassRowLimit = 50000;
