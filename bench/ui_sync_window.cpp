@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -59,6 +60,8 @@ int Redraw(int trackers) {
     info->InsertData("INSERT INTO usrs (uid,username,main,priv) VALUES ('1','u','0','1')");
   }
   TWindows w = OpenWindows();
+  // The first show's reload of the (empty) information database comes first.
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (int i = 0; i < trackers; ++i) {
     TTrackerObj t;
     t.id = QString::number(i + 1);
