@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -16,13 +17,14 @@
 #include "sync/SyncDatabases.h"
 #include "sync/SyncGuard.h"
 #include "storage/TConfigDatabase.h"
+#include "sync/TSyncRunLock.h"
 #include "sync/TSyncSession.h"
 
 namespace vantrel::cli {
 
 namespace {
 
-const char *const SyncUsage = "usage: vantrel-cli [--home DIR] sync [--tracker ID]... [--quiet]\n";
+const char *const SyncUsage = "usage: vantrel-cli [--home DIR] sync [--tracker ID]... [--quiet] [--wait]\n";
 const char *const TrackersUsage = "usage: vantrel-cli [--home DIR] trackers [--format csv|json]\n";
 
 struct TActiveState {
@@ -66,6 +68,7 @@ int SyncCommand(const QStringList &args) {
   if (a.Help()) return std::fputs(SyncUsage, stdout), ecDone;
   const QStringList wanted = a.Options("--tracker");
   const bool quiet = a.Flag("--quiet");
+  const bool wait = a.Flag("--wait");
   a.ExpectEnd();
   const TActiveState state = ActiveState();
   if (const QString why = LoadProgramSettings(); !why.isEmpty()) throw TCliError{ecFailed, why};
@@ -128,7 +131,18 @@ int SyncCommand(const QStringList &args) {
     loop.quit();
   });
 
-  session.Start(TSyncRunSetup::FromAppSettings(state.Account.username, state.Account.db, state.Folders), {});
+  const TSyncRunSetup setup = TSyncRunSetup::FromAppSettings(state.Account.username, state.Account.db, state.Folders);
+  for (bool told = false;;) {
+    try {
+      session.Start(setup, {});
+      break;
+    } catch (const ESyncBusy &busy) {
+      if (!wait) throw TCliError{ecRefused, busy.Message()};
+      if (!told && !quiet) PrintErr("vantrel-cli: " + busy.Message() + "; waiting for it to end");
+      told = true;
+      QThread::msleep(250);
+    }
+  }
   loop.exec();
   session.StopSyn();
 

@@ -63,9 +63,22 @@ void TNewest::Add(const std::vector<std::string_view> &cells) {
 
 namespace {
 
+// The gm_id of the last row written. Every batch goes in increasing gm_id
+// order after the rows before it (checked below), so the last row by id holds
+// the highest gm_id, found through the primary key instead of a scan.
+const QString LastStoredId = QStringLiteral("SELECT gm_id FROM gps_Track ORDER BY id DESC LIMIT 1");
+
+// Writes one batch in one transaction. The write lock is taken first and the
+// file's last gm_id read under it: a batch that does not begin above it is
+// refused, so two writers of one file can never store a record twice.
 void WriteBatch(TConnection &local, TPreparedStatement &insert, const std::vector<std::string_view> &batch) {
-  local.InsertData(QStringLiteral("BEGIN"));
+  local.InsertData(QStringLiteral("BEGIN IMMEDIATE"));
   try {
+    const QStringList last = local.ReadDataArray(LastStoredId, 1);
+    if (!last.isEmpty() && SqlInteger(batch[0]) <= SqlInteger(last[0].toStdString()))
+      throw EDatabaseError(QStringLiteral("Records up to %1 are stored already (another synchronisation wrote this "
+                                          "tracker); nothing of this batch was written.")
+                               .arg(last[0]));
     insert.ExecuteText(batch);
     local.InsertData(QStringLiteral("END"));
   } catch (...) {

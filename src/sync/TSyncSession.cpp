@@ -6,6 +6,7 @@
 
 #include "storage/Schemas.h"
 #include "sync/TSyncOneThread.h"
+#include "sync/TSyncRunLock.h"
 #include "sync/TSyncThread.h"
 
 namespace vantrel {
@@ -44,6 +45,9 @@ TSyncSession::~TSyncSession() {
 
 bool TSyncSession::Start(const TSyncRunSetup &setup, const QStringList &queue) {
   if (CurrentSyncThread || FStopping) return false;
+  auto lock = std::make_unique<TSyncRunLock>(setup.AccountPath);
+  lock->Acquire();
+  FRunLock = std::move(lock);
   SyncQueue.Clear();
   for (const QString &id : queue) SyncQueue.Add(id);
   {
@@ -95,8 +99,11 @@ void TSyncSession::RequestStop() {
 }
 
 void TSyncSession::DisposeCoordinator() {
-  // The coordinator has finished or ends at once now that it was asked to stop.
+  // The coordinator has finished or ends at once now that it was asked to stop;
+  // its destruction waits for every download it started, so nothing of this
+  // run writes any more when the lock is let go.
   CurrentSyncThread.reset();
+  FRunLock.reset();
 }
 
 void TSyncSession::OnAfterSync() {

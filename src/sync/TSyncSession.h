@@ -21,6 +21,7 @@ namespace vantrel {
 
 class TSyncThread;
 class TSyncOneThread;
+class TSyncRunLock;
 
 // Status codes of a tracker's row in the synchronisation list.
 enum TSyncStatus : int {
@@ -74,6 +75,9 @@ class TSyncSession : public QObject {
   // --- run control (caller's thread, which must run an event loop) ----------
   // Starts a run for the account: fills SyncQueue with queue (empty = the
   // checked ids published with SetFinishShowing). False while a run exists.
+  // Takes the account folder's run lock first and holds it until the run is
+  // disposed of: throws ESyncBusy when another process (or session) runs a
+  // synchronisation of the same account folder.
   // Sets AppSettings.SyncWork and clears AppSettings.StopSync.
   bool Start(const TSyncRunSetup &setup, const QStringList &queue);
   // Stops the run: no further downloads start, running ones stop between
@@ -131,6 +135,7 @@ class TSyncSession : public QObject {
   void OnAfterSync();
 
   std::unique_ptr<TSyncThread> CurrentSyncThread;
+  std::unique_ptr<TSyncRunLock> FRunLock;  // held while CurrentSyncThread exists
   bool FStopping = false;
   std::atomic<bool> FFinishShowing{false};
   QStringList FCheckedIds;

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "sync/SyncTestBase.h"
+#include "sync/TSyncRunLock.h"
 
 namespace vantrel::test {
 namespace {
@@ -36,6 +37,23 @@ class CliSyncTest : public TSyncTestBase {
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   }
   QString AccountPath(const QString &udbs) { return Schemas::AccountFolder(Home->DataFolder(1), udbs); }
+  void StartSync(QProcess &p, const QStringList &more = {}) {
+    p.start(FCli, QStringList{"--home", Home->Path(), "sync", "--quiet"} + more);
+    ASSERT_TRUE(p.waitForStarted());
+  }
+  // Every local record file holds exactly the remote rows, each once.
+  void ExpectExactCopies(const QStringList &tids) {
+    for (const QString &tid : tids) {
+      SCOPED_TRACE(tid.toStdString());
+      const QString file = Schemas::RecordDatabasePath(AccountPath(Service->Udbs("1")), Service->Tdbs(tid));
+      EXPECT_EQ(TConnection::Sqlite(file)->ReadDataArray("PRAGMA integrity_check", 1).value(0), "ok");
+      const auto local = TProgramHome::LocalRecords(file);
+      EXPECT_EQ(local.size(), Service->RemoteRecords(tid).size());
+      EXPECT_TRUE(local == Service->RemoteRecords(tid));
+      EXPECT_EQ(TConnection::Sqlite(file)->ReadDataArray("SELECT count(DISTINCT gm_id) FROM gps_Track", 1).value(0),
+                QString::number(local.size()));
+    }
+  }
   QString FCli;
 };
 
@@ -105,15 +123,67 @@ TEST_F(CliSyncTest, KilledAtRandomMomentsThenRunAgainLeavesExactCopies) {
   }
   const TCliRun last = Cli({"sync", "--quiet"});
   ASSERT_EQ(last.code, 0) << last.err.toStdString();
-  for (const QString &tid : tids) {
-    SCOPED_TRACE(tid.toStdString());
-    const QString file = Schemas::RecordDatabasePath(AccountPath(Service->Udbs("1")), Service->Tdbs(tid));
-    EXPECT_EQ(TConnection::Sqlite(file)->ReadDataArray("PRAGMA integrity_check", 1).value(0), "ok");
-    const auto local = TProgramHome::LocalRecords(file);
-    const auto remote = Service->RemoteRecords(tid);
-    EXPECT_EQ(local.size(), remote.size());
-    EXPECT_TRUE(local == remote);
+  ExpectExactCopies(tids);
+}
+
+TEST_F(CliSyncTest, OneSynchronisationOfAnAccountAtATimeAcrossProcesses) {
+  const QStringList tids = {"91", "92", "93"};
+  for (const QString &tid : tids) Service->AddTracker({tid, "U" + tid, "L" + tid, "1", "1", 20000});
+  ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+
+  // Two runs started at the same moment (a scheduled job meeting another): one runs, the other is refused.
+  QProcess first, second;
+  StartSync(first);
+  StartSync(second);
+  ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
+  QList<int> codes = {first.exitCode(), second.exitCode()};
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, QList<int>({0, 2}));
+  const QString refusal = QString::fromUtf8((first.exitCode() == 2 ? first : second).readAllStandardError());
+  EXPECT_TRUE(refusal.contains("another synchronisation of this account is running (process ")) << refusal.toStdString();
+  ExpectExactCopies(tids);
+
+  // The program's window holds the lock: the command line is refused, naming it, or waits with --wait.
+  Service->AddRecords("92", 20001, 20700);
+  QProcess waiting;
+  {
+    TSyncRunLock window(AccountPath(Service->Udbs("1")));
+    window.Acquire();
+    const TCliRun refused = Cli({"sync", "--quiet"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())))
+        << refused.err.toStdString();
+    StartSync(waiting, {"--wait"});
+    EXPECT_FALSE(waiting.waitForFinished(1500));  // still waiting while the window's run goes on
   }
+  ASSERT_TRUE(waiting.waitForFinished(300000));
+  EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+  ExpectExactCopies(tids);
+
+  // Two waiting runs at once both end well, one after the other.
+  Service->AddRecords("93", 20001, 21000);
+  StartSync(first, {"--wait"});
+  StartSync(second, {"--wait"});
+  ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(second.exitCode(), 0);
+  ExpectExactCopies(tids);
+}
+
+TEST_F(CliSyncTest, ALockLeftByAKilledRunIsTakenOverAtOnce) {
+  Service->AddTracker({"95", "U95", "Killed", "1", "1", 60000});
+  ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+  const QString lockFile = TSyncRunLock::FileNameIn(AccountPath(Service->Udbs("1")));
+  QProcess p;
+  StartSync(p);
+  for (int i = 0; i < 2000 && !QFileInfo::exists(lockFile); ++i) QThread::msleep(5);
+  ASSERT_TRUE(QFileInfo::exists(lockFile));
+  p.kill();  // SIGKILL: the lock file stays behind
+  p.waitForFinished();
+  ASSERT_TRUE(QFileInfo::exists(lockFile));
+  const TCliRun next = Cli({"sync", "--quiet"});
+  EXPECT_EQ(next.code, 0) << next.err.toStdString();
+  ExpectExactCopies({"95"});
 }
 
 }  // namespace

@@ -164,6 +164,28 @@ TEST_F(DownloadTest, ATrackerQueuedTwiceIsDownloadedByOneWorker) {
   ExpectSameAsRemote(setup, "61");
 }
 
+TEST_F(DownloadTest, ABatchNotBeginningAboveTheStoredRecordsIsRefused) {
+  // Another writer (which the run lock keeps away) stores a newer record
+  // between two batches: the next batch would begin below it and is refused whole.
+  Service->AddTracker({"42", "U42", "Intruder", "1", "1", 1234});
+  const TSyncRunSetup setup = SignIn(1);
+  TSyncSession session;
+  const TRunLog log = RunSync(session, setup, {}, [&](TSyncSession &, int, qint64) {
+    auto other = TConnection::Sqlite(RecordFile(setup, "42"));
+    if (other->ReadDataArray("SELECT count(*) FROM gps_Track", 1).value(0) == "500")
+      other->InsertData("INSERT INTO gps_Track VALUES (null,'900','1','0','0','0','0','0','','0')");
+  });
+  EXPECT_EQ(log.Outcome, soCompleted) << log.Message.toStdString();
+  EXPECT_EQ(log.Batches.value(42), QList<int>({500}));
+  EXPECT_TRUE(log.Failures.value(42).contains("Records up to 900 are stored already")) << log.Failures.value(42).toStdString();
+  EXPECT_EQ(log.Statuses.value(42).last(), ssStopped);
+  const QStringList ids = Column(TProgramHome::LocalRecords(RecordFile(setup, "42")));
+  ASSERT_EQ(ids.size(), 501);
+  EXPECT_EQ(ids[499], "500");
+  EXPECT_EQ(ids[500], "900");
+  EXPECT_EQ(Integrity(RecordFile(setup, "42")), "ok");
+}
+
 TEST_F(DownloadTest, InformationWritesWaitForALockHeldElsewhere) {
   for (int i = 81; i <= 83; ++i)
     Service->AddTracker({QString::number(i), "U" + QString::number(i), "W" + QString::number(i), "1", "1", 1100});
