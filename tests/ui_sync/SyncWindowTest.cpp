@@ -28,6 +28,7 @@
 #include "storage/TListsLoader.h"
 #include "sync/AccountLookup.h"
 #include "sync/SyncFixture.h"
+#include "sync/TSyncRunLock.h"
 #include "sync/TSyncSession.h"
 #include "sync/forms/TAddAccountForm.h"
 #include "sync/forms/TImportDataForm.h"
@@ -376,17 +377,51 @@ TEST_F(SyncWindow, AutoOffBetweenRoundsEndsTheSchedule) {
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
 }
 
+TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
+  SignedInWithFolder();
+  AddTrackers({{"71", 100}});
+  Open();
+  auto elsewhere = std::make_unique<TSyncRunLock>(AppSettings.Path);
+  elsewhere->Acquire();
+  int rounds = 0;
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, Window, [&] { ++rounds; });
+  // By hand: the status says why and nothing runs.
+  Main->btnSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return !Window->SyncStatusLabel->text().isEmpty(); }));
+  EXPECT_TRUE(Window->SyncStatusLabel->text().contains("another synchronisation", Qt::CaseInsensitive))
+      << Window->SyncStatusLabel->text().toStdString();
+  EXPECT_FALSE(Window->Running());
+  EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
+  // Automatic: the round is skipped while the other run holds the account, then the next tick runs it.
+  OptionsLive.SyncTimer = 0;
+  int guards = 0;
+  QObject::connect(Window, &TImportDataForm::GuardChecked, Window, [&] { ++guards; });
+  Main->chkAutoSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return guards >= 5; }));  // the click and a few ticks
+  EXPECT_EQ(rounds, 0);
+  EXPECT_FALSE(Window->Running());
+  EXPECT_TRUE(Window->AutoTimerActive());
+  elsewhere.reset();
+  ASSERT_TRUE(WaitUntil([&] { return rounds >= 1; }));
+  Main->chkAutoSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return !Window->Running(); }));
+  EXPECT_EQ(Window->SyncStringGrid->Cell(slStatus, RowOf("Vehicle 71")), "5");
+}
+
 TEST_F(SyncWindow, GuardMessagesDoNotStack) {
   SignedInWithFolder();
   Open();
   OptionsLive.DbSizeLimit = 0;  // every data folder is at its limit
-  int shown = 0;
+  int shown = 0, guards = 0;
   QObject::connect(Window, &TImportDataForm::GuardMessageShown, Window, [&] { ++shown; });
+  QObject::connect(Window, &TImportDataForm::GuardChecked, Window, [&] { ++guards; });
   Main->btnSync->click();
   ASSERT_TRUE(WaitUntil([&] { return shown == 1; }));
   Main->btnSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return guards == 2; }));
   Window->btnSyncClick();
-  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(WaitUntil([&] { return guards == 3; }));
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(OpenBoxes().size(), 1);
   EXPECT_EQ(OpenBoxes()[0]->text(), Lang.messages_labels.databasesize);
   EXPECT_FALSE(Window->Running());

@@ -106,6 +106,8 @@ class TImportDataForm : public QDialog {
  signals:
   // The tracker list has been drawn (FinishShowing set).
   void ListDrawn();
+  // The guard has decided (every start, tick and recheck).
+  void GuardChecked(bool able);
   // A guard message box opened (tests read it; timers pause meanwhile).
   void GuardMessageShown(QMessageBox *box);
 

@@ -24,6 +24,7 @@
 #include "storage/TListsLoader.h"
 #include "storage/TSettingsFile.h"
 #include "sync/SyncGuard.h"
+#include "sync/TSyncRunLock.h"
 #include "sync/TSyncSession.h"
 #include "sync/forms/FormMessages.h"
 #include "sync/forms/TImportDataForm.h"
@@ -402,6 +403,7 @@ void TImportDataForm::RunGuard(std::function<void(bool able)> then) {
     const TGuardResult result = watcher->result();
     AppSettings.SyncAble = result.Able();
     if (!result.Able()) GuardFailed(result);
+    emit GuardChecked(result.Able());
     then(result.Able());
   });
   watcher->setFuture(
@@ -474,9 +476,12 @@ void TImportDataForm::StartRound() {
   if (!stored) return;
   try {
     if (!FSession->Start(TSyncRunSetup::FromAppSettings(account, stored->db, FolderPaths()), queue)) return;
+  } catch (const ESyncBusy &busy) {
+    // Another synchronisation of this account runs elsewhere: no round here
+    // (an automatic one is tried again at the next tick).
+    SyncStatusLabel->setText(busy.Message());
+    return;
   } catch (const std::exception &e) {
-    // Another synchronisation of this account folder (ESyncBusy) or a
-    // configuration error: said in the status, no round starts.
     SyncStatusLabel->setText(QString::fromUtf8(e.what()));
     return;
   }
