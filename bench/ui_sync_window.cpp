@@ -30,6 +30,37 @@ using namespace vantrel;
 
 namespace {
 
+// Times every event the UI thread delivers, to name the longest one.
+class TTimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject *receiver, QEvent *event) override {
+    if (FDepth++ > 0 || !Timing) {
+      const bool r = QApplication::notify(receiver, event);
+      --FDepth;
+      return r;
+    }
+    QElapsedTimer t;
+    t.start();
+    const bool r = QApplication::notify(receiver, event);
+    const qint64 ms = t.elapsed();
+    if (ms > LongestMs) {
+      LongestMs = ms;
+      Longest = QStringLiteral("%1 (%2) event %3")
+                    .arg(receiver->metaObject()->className(), receiver->objectName())
+                    .arg(static_cast<int>(event->type()));
+    }
+    --FDepth;
+    return r;
+  }
+  bool Timing = false;
+  qint64 LongestMs = 0;
+  QString Longest;
+
+ private:
+  int FDepth = 0;
+};
+
 struct TWindows {
   TMainForm *Main;
   TImportDataForm *Sync;
@@ -60,7 +91,8 @@ int Redraw(int trackers) {
     info->InsertData("INSERT INTO usrs (uid,username,main,priv) VALUES ('1','u','0','1')");
   }
   TWindows w = OpenWindows();
-  // The first show's reload of the (empty) information database comes first.
+  // The first show's reload of the (empty) information database and the users list come first.
+  while (w.Sync->UsersListPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (int i = 0; i < trackers; ++i) {
     TTrackerObj t;
@@ -124,16 +156,20 @@ int Sync(const QString &homeFolder) {
   });
   QEventLoop done;
   QObject::connect(&w.Sync->Session(), &TSyncSession::AfterSync, &done, &QEventLoop::quit, Qt::QueuedConnection);
+  auto *app = static_cast<TTimedApplication *>(qApp);
+  app->Timing = true;
   probe.start();
   total.start();
   tick.start();
   w.Main->btnSync->click();
   done.exec();
   tick.stop();
+  app->Timing = false;
   std::printf("round from the window: %lld records, %d trackers listed, %.1f s; UI thread's longest gap %lld ms "
               "(10 ms probe)\n",
               static_cast<long long>(records), w.Sync->SyncStringGrid->RowCount(), total.elapsed() / 1000.0,
               static_cast<long long>(longest));
+  std::printf("longest single event: %lld ms, %s\n", static_cast<long long>(app->LongestMs), qPrintable(app->Longest));
   w.Sync->StopForExit();
   delete w.Main;
   RunExitSteps();
@@ -143,7 +179,7 @@ int Sync(const QString &homeFolder) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
+  TTimedApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.value(1) == "redraw") return Redraw(args.value(2, "10000").toInt());
   if (args.value(1) == "sync" && args.size() > 2) return Sync(args[2]);

@@ -99,7 +99,7 @@ class SyncWindow : public ::testing::Test {
     Account = new TAddAccountForm(Main);
     Window = new TImportDataForm(Main, Account);
     Main->SyncHandOffs.AfterShow();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return !Window->UsersListPending(); }));
   }
   // Stores user N as the sign-in check would (privilege included).
   void StoreAccount(int uid = 1) {
@@ -262,7 +262,8 @@ TEST_F(SyncWindow, RoundFromTheWindowShowsStatusesAndLastUpdates) {
   EXPECT_EQ(Window->SyncStringGrid->RowCount(), 0);  // nothing synchronised yet
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
   std::map<int, QList<int>> statuses;
-  QObject::connect(&Window->Session(), &TSyncSession::UpdateStatus, Window,
+  QObject scope;  // the connection below ends with the test body
+  QObject::connect(&Window->Session(), &TSyncSession::UpdateStatus, &scope,
                    [&](int status, int id) { statuses[id] << status; });
   ASSERT_EQ(RunRound(), soCompleted);
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
@@ -313,6 +314,7 @@ TEST_F(SyncWindow, RedrawDuringARoundKeepsTheMarksOfItsTrackers) {
   SignedInWithFolder();
   AddTrackers({{"31", 600}, {"32", 600}, {"33", 600}});
   Open();
+  QObject scope;  // the connections below end with the test body
   ASSERT_EQ(RunRound(), soCompleted);
   Service->AddRecords("32", 601, 900);
   Service->AddRecords("33", 601, 900);
@@ -321,7 +323,7 @@ TEST_F(SyncWindow, RedrawDuringARoundKeepsTheMarksOfItsTrackers) {
   ASSERT_FALSE(Window->SyncStringGrid->Checked(skipped));
   // The round redraws the list after its account step; the queue is not empty then.
   int redraws = 0;
-  QObject::connect(Window, &TImportDataForm::ListDrawn, Window, [&] { ++redraws; });
+  QObject::connect(Window, &TImportDataForm::ListDrawn, &scope, [&] { ++redraws; });
   ASSERT_EQ(RunRound(), soCompleted);
   EXPECT_GE(redraws, 1);
   const int row32 = RowOf("Vehicle 32"), row33 = RowOf("Vehicle 33");
@@ -336,13 +338,14 @@ TEST_F(SyncWindow, AutomaticRoundsFollowEachOtherAndStopWhenSwitchedOff) {
   SignedInWithFolder();
   AddTrackers({{"41", 300}});
   Open();
+  QObject scope;  // the connections below end with the test body
   OptionsLive.SyncTimer = 0;  // every idle moment is a tick
   int rounds = 0, concurrent = 0, running = 0;
-  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, Window, [&] { ++rounds; });
-  QObject::connect(&Window->Session(), &TSyncSession::DownloadsBegin, Window, [&] {
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
+  QObject::connect(&Window->Session(), &TSyncSession::DownloadsBegin, &scope, [&] {
     concurrent = std::max(concurrent, ++running);
   });
-  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, Window, [&] { --running; });
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { --running; });
   Main->chkAutoSync->click();
   ASSERT_TRUE(Main->chkAutoSync->isChecked());
   ASSERT_TRUE(WaitUntil([&] { return rounds >= 2; }));
@@ -364,9 +367,10 @@ TEST_F(SyncWindow, AutoOffBetweenRoundsEndsTheSchedule) {
   SignedInWithFolder();
   AddTrackers({{"51", 200}});
   Open();
+  QObject scope;  // the connections below end with the test body
   OptionsLive.SyncTimer = 30;
   int rounds = 0;
-  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, Window, [&] { ++rounds; });
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
   Main->chkAutoSync->click();
   ASSERT_TRUE(WaitUntil([&] { return rounds == 1 && !Window->Running(); }));
   EXPECT_TRUE(Window->AutoTimerActive());  // scheduled
@@ -381,10 +385,11 @@ TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
   SignedInWithFolder();
   AddTrackers({{"71", 100}});
   Open();
+  QObject scope;  // the connections below end with the test body
   auto elsewhere = std::make_unique<TSyncRunLock>(AppSettings.Path);
   elsewhere->Acquire();
   int rounds = 0;
-  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, Window, [&] { ++rounds; });
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
   // By hand: the status says why and nothing runs.
   Main->btnSync->click();
   ASSERT_TRUE(WaitUntil([&] { return !Window->SyncStatusLabel->text().isEmpty(); }));
@@ -395,7 +400,7 @@ TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
   // Automatic: the round is skipped while the other run holds the account, then the next tick runs it.
   OptionsLive.SyncTimer = 0;
   int guards = 0;
-  QObject::connect(Window, &TImportDataForm::GuardChecked, Window, [&] { ++guards; });
+  QObject::connect(Window, &TImportDataForm::GuardChecked, &scope, [&] { ++guards; });
   Main->chkAutoSync->click();
   ASSERT_TRUE(WaitUntil([&] { return guards >= 5; }));  // the click and a few ticks
   EXPECT_EQ(rounds, 0);
@@ -411,10 +416,11 @@ TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
 TEST_F(SyncWindow, GuardMessagesDoNotStack) {
   SignedInWithFolder();
   Open();
+  QObject scope;  // the connections below end with the test body
   OptionsLive.DbSizeLimit = 0;  // every data folder is at its limit
   int shown = 0, guards = 0;
-  QObject::connect(Window, &TImportDataForm::GuardMessageShown, Window, [&] { ++shown; });
-  QObject::connect(Window, &TImportDataForm::GuardChecked, Window, [&] { ++guards; });
+  QObject::connect(Window, &TImportDataForm::GuardMessageShown, &scope, [&] { ++shown; });
+  QObject::connect(Window, &TImportDataForm::GuardChecked, &scope, [&] { ++guards; });
   Main->btnSync->click();
   ASSERT_TRUE(WaitUntil([&] { return shown == 1; }));
   Main->btnSync->click();

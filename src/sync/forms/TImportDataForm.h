@@ -71,7 +71,11 @@ class TImportDataForm : public QDialog {
   void draw_AfterSync(int outcome, const QString &message);
   // Fills the order-by selector and the users/collections list.
   void FillPickLists();
+  // Read on a worker thread with its own connection: a run may hold the
+  // information database's write lock meanwhile. A tracker list redraw asked
+  // for while it is on its way follows when it has landed.
   void FillUsersGrid();
+  bool UsersListPending() const { return FUsersPending; }
   // Exit steps 5 and 6: stops a round and waits for its downloads.
   void StopForExit();
   bool Running() const;
@@ -147,6 +151,9 @@ class TImportDataForm : public QDialog {
   bool FStopping = false;
   QPointer<QMessageBox> FGuardBox;
   int FSizesGeneration = 0;
+  int FUsersGeneration = 0;
+  bool FUsersPending = false;
+  bool FRedrawPending = false;
   QHash<QString, int> FRowOfId;     // tracker id -> table row of the list
   QHash<QString, qint64> FWritten;  // tracker id -> records written in this round
 };

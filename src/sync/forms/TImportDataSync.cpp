@@ -23,6 +23,8 @@
 #include "storage/SharedModel.h"
 #include "storage/TListsLoader.h"
 #include "storage/TSettingsFile.h"
+#include "storage/Schemas.h"
+#include "sync/SyncDatabases.h"
 #include "sync/SyncGuard.h"
 #include "sync/TSyncRunLock.h"
 #include "sync/TSyncSession.h"
@@ -210,6 +212,8 @@ void TImportDataForm::ConnectSession() {
   connect(&notifier, &TListsNotifier::TrackerListsChanged, this, &TImportDataForm::draw_syncTrackersList);
   connect(&notifier, &TListsNotifier::AccountListsEmptied, this, [this] {
     ResetSyncGrid();
+    ++FUsersGeneration;  // a fill on its way would bring the emptied account back
+    FUsersPending = FRedrawPending = false;
     SyncUsersStringGrid->Table().Clear();
     SyncUsersStringGrid->Refresh();
   });
@@ -268,29 +272,51 @@ void TImportDataForm::FillPickLists() {
 
 void TImportDataForm::FillUsersGrid() {
   TStringGrid *grid = SyncUsersStringGrid;
-  grid->Reset(4, {QString(), QString(), SyncOrderByComboBox->currentIndex() == 1
-                                            ? Lang.collections_labels.collectionname
-                                            : Lang.users_labels.username});
+  const bool collections = SyncOrderByComboBox->currentIndex() == 1;
+  grid->Reset(4, {QString(), QString(), collections ? Lang.collections_labels.collectionname : Lang.users_labels.username});
   grid->HideColumn(3);
   grid->SetTitleChecked(true);
+  const int generation = ++FUsersGeneration;
   // Without an account or a data folder the information database is not the shown account's.
-  if (AppSettings.ActiveUser.id.isEmpty() || DataFolderListBox->count() == 0 || !InfoConnection) return;
-  try {
-    const std::vector<TPickEntry> entries = SyncOrderByComboBox->currentIndex() == 1
-                                                ? ReadCollectionsList(*InfoConnection, AppSettings.ActiveUser.DB)
-                                                : ReadUsersList(*InfoConnection, AppSettings.ActiveUser);
-    for (const TPickEntry &e : entries) grid->Table().AddRow(QStringList{QString(), QString(), e.Name, e.Id});
-    grid->Table().SetAllChecked(true);
-  } catch (const std::exception &) {
-    // An information database without the table yet: the list stays empty.
+  if (AppSettings.ActiveUser.id.isEmpty() || DataFolderListBox->count() == 0 || AppSettings.Path.isEmpty()) {
+    FUsersPending = false;
+    return;
   }
-  grid->Refresh();
-  grid->UpdateTitleCheck();
-  grid->AutoSizeColumn(2);
+  FUsersPending = true;
+  const QString file = Schemas::InfoDatabasePath(AppSettings.Path);
+  const TActiveUser user = AppSettings.ActiveUser;
+  auto *watcher = new QFutureWatcher<std::vector<TPickEntry>>(this);
+  connect(watcher, &QFutureWatcher<std::vector<TPickEntry>>::finished, this, [this, watcher, generation] {
+    watcher->deleteLater();
+    if (generation != FUsersGeneration) return;  // a newer fill is on its way
+    FUsersPending = false;
+    TStringGrid *grid = SyncUsersStringGrid;
+    for (const TPickEntry &e : watcher->result()) grid->Table().AddRow(QStringList{QString(), QString(), e.Name, e.Id});
+    grid->Table().SetAllChecked(true);
+    grid->Refresh();
+    grid->UpdateTitleCheck();
+    grid->AutoSizeColumn(2);
+    if (FRedrawPending) {
+      FRedrawPending = false;
+      draw_syncTrackersList();
+    }
+  });
+  watcher->setFuture(QtConcurrent::run([file, user, collections] {
+    try {
+      auto info = OpenWorkerSqlite(file);
+      return collections ? ReadCollectionsList(*info, user.DB) : ReadUsersList(*info, user);
+    } catch (const std::exception &) {
+      return std::vector<TPickEntry>{};  // no table yet: the list stays empty
+    }
+  }));
 }
 
 void TImportDataForm::draw_syncTrackersList() {
   if (DataFolderListBox->count() == 0 || AppSettings.ActiveUser.id.isEmpty()) return;
+  if (FUsersPending) {
+    FRedrawPending = true;  // drawn with the users it lists, once they have landed
+    return;
+  }
   QStringList checkedIds;
   try {
     TSyncListInput in;
