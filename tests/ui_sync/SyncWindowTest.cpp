@@ -262,7 +262,13 @@ TEST_F(SyncWindow, RoundFromTheWindowShowsStatusesAndLastUpdates) {
   EXPECT_EQ(Window->SyncStringGrid->RowCount(), 0);  // nothing synchronised yet
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
   std::map<int, QList<int>> statuses;
-  QObject scope;  // the connection below ends with the test body
+  QMap<QString, QString> firstShown;  // vehicle id -> status shown when the round first lists it
+  QObject scope;  // the connections below end with the test body
+  QObject::connect(Window, &TImportDataForm::ListDrawn, &scope, [&] {
+    for (int r = 0; r < Window->SyncStringGrid->RowCount(); ++r)
+      if (!firstShown.contains(Window->SyncStringGrid->Cell(slId, r)))
+        firstShown[Window->SyncStringGrid->Cell(slId, r)] = Window->SyncStringGrid->ShownCell(slStatus, r);
+  });
   QObject::connect(&Window->Session(), &TSyncSession::UpdateStatus, &scope,
                    [&](int status, int id) { statuses[id] << status; });
   ASSERT_EQ(RunRound(), soCompleted);
@@ -278,6 +284,7 @@ TEST_F(SyncWindow, RoundFromTheWindowShowsStatusesAndLastUpdates) {
     EXPECT_TRUE(Window->SyncStringGrid->Checked(row));
     EXPECT_EQ(Window->SyncStringGrid->Cell(slStatus, row), "5") << e.tid.toStdString();
     EXPECT_TRUE(statuses[e.tid.toInt()].contains(ssStarted));
+    EXPECT_EQ(firstShown[e.tid], Lang.status_labels.scheduled);  // listed during the round: waiting
     const QString last = e.records ? QString::number(1700000000 + e.records * 30) : "0";
     EXPECT_EQ(Window->SyncStringGrid->Cell(slLastUpdate, row), last) << e.tid.toStdString();
     if (!e.records) {

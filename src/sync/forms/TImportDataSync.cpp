@@ -334,9 +334,12 @@ void TImportDataForm::draw_syncTrackersList() {
     const std::vector<TSyncListRow> rows = SyncListRows(trackers, in);
     TTextTable &table = SyncStringGrid->Table();
     table.Reserve(static_cast<int>(rows.size()));
+    // Drawn during a round, its trackers are waiting for their turn.
+    const bool round = Running();
     for (const TSyncListRow &row : rows) {
-      const int r = table.AddRow(QStringList{QString(), QString(), row.Vehicle, row.Driver, row.LastUpdate,
-                                             QStringLiteral("0"), row.Id, row.Hours});
+      const QString status = QString::number(round && row.Checked ? ssScheduled : ssStopped);
+      const int r = table.AddRow(QStringList{QString(), QString(), row.Vehicle, row.Driver, row.LastUpdate, status,
+                                             row.Id, row.Hours});
       if (row.Checked) {
         table.SetChecked(r, true);
         checkedIds << row.Id;
