@@ -104,8 +104,9 @@ int Redraw(int trackers) {
     TrackersDic.AddOrSetValue(t.id, t);
     if (i % 3) LastUpdatesDic.AddOrSetValue(t.UnitID, QString::number(1700000000 + i));
   }
+  const int Runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
   std::vector<double> ms;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < Runs; ++run) {
     QElapsedTimer t;
     t.start();
     w.Sync->draw_syncTrackersList();
@@ -113,8 +114,8 @@ int Redraw(int trackers) {
     ms.push_back(t.nsecsElapsed() / 1e6);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("redraw of %d trackers: median %.1f ms (min %.1f, max %.1f), %d rows listed\n", trackers, ms[2], ms[0],
-              ms[4], w.Sync->SyncStringGrid->RowCount());
+  std::printf("redraw of %d trackers: median %.1f ms (min %.1f, max %.1f), %d rows listed\n", trackers, ms[ms.size() / 2], ms[0],
+              ms.back(), w.Sync->SyncStringGrid->RowCount());
   w.Sync->StopForExit();
   delete w.Main;
   RunExitSteps();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringTokenizer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,10 +16,9 @@ namespace vantrel {
 namespace {
 
 bool ListedForUsers(const TTrackerObj &t, const QStringList &userIds) {
-  const QStringList parts = t.users.split(',');
-  for (const QString &uid : userIds)
-    for (const QString &p : parts)
-      if (p.compare(uid, Qt::CaseInsensitive) == 0) return true;
+  for (const QStringView part : QStringView(t.users).tokenize(u','))
+    for (const QString &uid : userIds)
+      if (part.compare(uid, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
@@ -49,8 +49,9 @@ QString HoursSinceUpdate(const QString &lastUpdate, qint64 nowUnix) {
   return QString::number(std::abs(nowUnix - last) / 3600);
 }
 
-std::vector<TSyncListRow> SyncListRows(const std::vector<TTrackerObj> &trackers, const TSyncListInput &in) {
+std::vector<TSyncListRow> SyncListRows(const QHash<QString, TTrackerObj> &trackers, const TSyncListInput &in) {
   std::vector<TSyncListRow> rows;
+  rows.reserve(trackers.size());
   for (const TTrackerObj &t : trackers) {
     const bool listed = in.Mode == TSyncListMode::lmUsers ? ListedForUsers(t, in.CheckedIds)
                                                           : ListedForCollections(t, in.CheckedIds);
@@ -65,8 +66,9 @@ std::vector<TSyncListRow> SyncListRows(const std::vector<TTrackerObj> &trackers,
     row.Checked = in.RoundIds.isEmpty() || in.RoundIds.contains(t.id);
     rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const TSyncListRow &a, const TSyncListRow &b) {
-    return a.Vehicle.compare(b.Vehicle, Qt::CaseInsensitive) < 0;
+  std::sort(rows.begin(), rows.end(), [](const TSyncListRow &a, const TSyncListRow &b) {
+    const int c = a.Vehicle.compare(b.Vehicle, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.Id < b.Id;
   });
   return rows;
 }

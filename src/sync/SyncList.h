@@ -49,10 +49,10 @@ struct TSyncListInput {
   QSet<QString> RoundIds;
 };
 
-// Rows in vehicle order. A tracker is listed once however many of its users or
+// Rows in vehicle order (then id). A tracker is listed once however many of its users or
 // collections are checked; a tracker whose collections text is not a JSON
 // array of objects is passed over (the others are still listed).
-std::vector<TSyncListRow> SyncListRows(const std::vector<TTrackerObj> &trackers, const TSyncListInput &in);
+std::vector<TSyncListRow> SyncListRows(const QHash<QString, TTrackerObj> &trackers, const TSyncListInput &in);
 
 // Whole hours between nowUnix and lastUpdate ("0" or less: "-1").
 QString HoursSinceUpdate(const QString &lastUpdate, qint64 nowUnix);

@@ -28,13 +28,20 @@ QStringList Ids(const std::vector<TSyncListRow> &rows) {
   return ids;
 }
 
-const std::vector<TTrackerObj> Trackers = {
+QHash<QString, TTrackerObj> ById(const std::vector<TTrackerObj> &list) {
+  QHash<QString, TTrackerObj> out;
+  for (const TTrackerObj &t : list) out.insert(t.id, t);
+  return out;
+}
+
+const QHash<QString, TTrackerObj> Trackers = ById({
     Tracker("1", "bravo", "10,11", R"([{"value":"1,3"},{"value":"4"}])"),
     Tracker("2", "Alpha", "11", R"([{"value":"3"}])"),
     Tracker("3", "charlie", "12", R"([{"value":"2"}, "not an object"])"),
     Tracker("4", "delta", "x10", "{not json"),
     Tracker("5", "echo", "A7", R"([{"value":4}])"),
-};
+    Tracker("6", "BRAVO", "", "[]"),
+});
 
 }  // namespace
 
@@ -45,6 +52,7 @@ TEST(SyncList, WhichTrackersAreListedOnceInVehicleOrder) {
     QStringList ids;
   } cases[] = {
       {TSyncListMode::lmUsers, {"11"}, {"2", "1"}},           // sorted by vehicle, letter case ignored
+      {TSyncListMode::lmUsers, {"10", ""}, {"1", "6"}},       // same vehicle text: by id
       {TSyncListMode::lmUsers, {"10", "11"}, {"2", "1"}},     // two checked users of one tracker: one row
       {TSyncListMode::lmUsers, {"1"}, {}},                    // parts compared whole
       {TSyncListMode::lmUsers, {"a7"}, {"5"}},                // user ids ignore letter case

@@ -326,12 +326,10 @@ void TImportDataForm::draw_syncTrackersList() {
     in.Mode = static_cast<TSyncListMode>(mode);
     for (int r = 0; r < SyncUsersStringGrid->RowCount(); ++r)
       if (SyncUsersStringGrid->Checked(r)) in.CheckedIds << SyncUsersStringGrid->Cell(3, r);
-    for (const auto &[unit, last] : LastUpdatesDic.ToArray()) in.LastUpdates.insert(unit, last);
+    in.LastUpdates = LastUpdatesDic.Snapshot();
     in.NowUnix = QDateTime::currentSecsSinceEpoch();
     in.RoundIds = FRoundIds;
-    std::vector<TTrackerObj> trackers;
-    for (auto &[id, t] : TrackersDic.ToArray()) trackers.push_back(std::move(t));
-    const std::vector<TSyncListRow> rows = SyncListRows(trackers, in);
+    const std::vector<TSyncListRow> rows = SyncListRows(TrackersDic.Snapshot(), in);
     TTextTable &table = SyncStringGrid->Table();
     table.Reserve(static_cast<int>(rows.size()));
     // Drawn during a round, its trackers are waiting for their turn.
