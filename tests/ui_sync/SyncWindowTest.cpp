@@ -252,6 +252,7 @@ TEST_F(SyncWindow, AccountDialogVerdicts) {
   EXPECT_EQ(AppSettings.ActiveUser.name, "user1");
   EXPECT_FALSE(Account->isVisible());
   EXPECT_TRUE(Main->btnSync->isEnabled());
+  EXPECT_FALSE(Account->DeleteUserButton->isEnabled());  // a data folder is listed
   EXPECT_EQ(AppSettings.Path, Home->DataFolder(1) + "/" + Service->Udbs("1"));
 }
 
@@ -439,6 +440,46 @@ TEST_F(SyncWindow, GuardMessagesDoNotStack) {
   EXPECT_EQ(OpenBoxes()[0]->text(), Lang.messages_labels.databasesize);
   EXPECT_FALSE(Window->Running());
   EXPECT_FALSE(AppSettings.SyncAble);
+}
+
+TEST_F(SyncWindow, AGuardMessageFromATickPausesTheScheduleUntilClosed) {
+  SignedInWithFolder();
+  AddTrackers({{"81", 100}});
+  Open();
+  QObject scope;  // the connections below end with the test body
+  OptionsLive.SyncTimer = 0;  // every idle moment is a tick
+  int rounds = 0, shown = 0;
+  QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
+  QObject::connect(Window, &TImportDataForm::GuardMessageShown, &scope, [&] { ++shown; });
+  Main->chkAutoSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return rounds >= 1 && !Window->Running(); }));
+  OptionsLive.DbSizeLimit = 0;  // the next tick finds the data folder at its limit
+  ASSERT_TRUE(WaitUntil([&] { return shown == 1; }));
+  EXPECT_FALSE(Window->AutoTimerActive());  // paused while the box shows
+  EXPECT_FALSE(Window->TimerCheck.isActive());
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(OpenBoxes().size(), 1);
+  OptionsLive.DbSizeLimit = 250;
+  CloseBoxes();
+  EXPECT_TRUE(Window->AutoTimerActive());  // the schedule goes on
+  const int before = rounds;
+  ASSERT_TRUE(WaitUntil([&] { return rounds > before; }));
+  Main->chkAutoSync->click();
+}
+
+TEST_F(SyncWindow, ExitStopsARunningRoundAndWaitsForItsDownloads) {
+  SignedInWithFolder();
+  AddTrackers({{"91", 30000}, {"92", 30000}});
+  Open();
+  QObject scope;  // the connection below ends with the test body
+  bool downloading = false;
+  QObject::connect(&Window->Session(), &TSyncSession::DownloadsBegin, &scope, [&] { downloading = true; });
+  Main->btnSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return downloading; }));
+  Main->ExitApplication();
+  EXPECT_FALSE(AppSettings.SyncWork);
+  EXPECT_FALSE(Window->Running());
 }
 
 TEST_F(SyncWindow, EveryControlHasAnAccessibleNameAndTheListReadsOut) {
