@@ -84,7 +84,8 @@ int Redraw(int trackers) {
   {
     TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
     config.Connection().InsertData(
-        "Insert into Login_tbl (id,username,password,company,main,priv,db,active) values (null,'u','x','c','0','1','acc',1)");
+        "Insert into Login_tbl (id,username,password,company,main,priv,db,active) values "
+        "(null,'u','x','c','0','1','acc',1)");
     config.AddFolder(folder);
     SetupAccountFolder(AccountFolderOf({folder}, "acc"), "acc");
     auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(AccountFolderOf({folder}, "acc")));
@@ -114,8 +115,8 @@ int Redraw(int trackers) {
     ms.push_back(t.nsecsElapsed() / 1e6);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("redraw of %d trackers: median %.1f ms (min %.1f, max %.1f), %d rows listed\n", trackers, ms[ms.size() / 2], ms[0],
-              ms.back(), w.Sync->SyncStringGrid->RowCount());
+  std::printf("redraw of %d trackers: median %.1f ms (min %.1f, max %.1f), %d rows listed\n", trackers,
+              ms[ms.size() / 2], ms[0], ms.back(), w.Sync->SyncStringGrid->RowCount());
   w.Sync->StopForExit();
   delete w.Main;
   RunExitSteps();
@@ -166,10 +167,11 @@ int Sync(const QString &homeFolder) {
   done.exec();
   tick.stop();
   app->Timing = false;
-  std::printf("round from the window: %lld records, %d trackers listed, %.1f s; UI thread's longest gap %lld ms "
-              "(10 ms probe)\n",
-              static_cast<long long>(records), w.Sync->SyncStringGrid->RowCount(), total.elapsed() / 1000.0,
-              static_cast<long long>(longest));
+  std::printf(
+      "round from the window: %lld records, %d trackers listed, %.1f s; UI thread's longest gap %lld ms "
+      "(10 ms probe)\n",
+      static_cast<long long>(records), w.Sync->SyncStringGrid->RowCount(), total.elapsed() / 1000.0,
+      static_cast<long long>(longest));
   std::printf("longest single event: %lld ms, %s\n", static_cast<long long>(app->LongestMs), qPrintable(app->Longest));
   w.Sync->StopForExit();
   delete w.Main;

@@ -8,7 +8,6 @@
 #include "app/TSingleInstance.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
-#include "shell/ShellSteps.h"
 #include "sync/forms/TAddAccountForm.h"
 #include "sync/forms/TImportDataForm.h"
 #include "storage/SharedModel.h"

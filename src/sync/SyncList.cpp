@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringTokenizer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringTokenizer>
 #include <algorithm>
 
 #include "storage/Schemas.h"
@@ -53,8 +53,8 @@ std::vector<TSyncListRow> SyncListRows(const QHash<QString, TTrackerObj> &tracke
   std::vector<TSyncListRow> rows;
   rows.reserve(trackers.size());
   for (const TTrackerObj &t : trackers) {
-    const bool listed = in.Mode == TSyncListMode::lmUsers ? ListedForUsers(t, in.CheckedIds)
-                                                          : ListedForCollections(t, in.CheckedIds);
+    const bool listed =
+        in.Mode == TSyncListMode::lmUsers ? ListedForUsers(t, in.CheckedIds) : ListedForCollections(t, in.CheckedIds);
     if (!listed) continue;
     TSyncListRow row;
     row.Vehicle = t.VehicleReg;
@@ -100,7 +100,8 @@ std::vector<TPickEntry> ReadUsersList(TConnection &info, const TActiveUser &user
 
 std::vector<TPickEntry> ReadCollectionsList(TConnection &info, const QString &db) {
   std::vector<TPickEntry> out;
-  for (const QStringList &r : info.ReadAll("SELECT collname,collid FROM " + Schemas::LocalCollTable(db) + " order by collname"))
+  for (const QStringList &r :
+       info.ReadAll("SELECT collname,collid FROM " + Schemas::LocalCollTable(db) + " order by collname"))
     out.push_back({r.value(0), r.value(1)});
   return out;
 }

@@ -41,7 +41,7 @@ struct TSyncListRow {
 
 struct TSyncListInput {
   TSyncListMode Mode = TSyncListMode::lmUsers;
-  QStringList CheckedIds;            // user or collection ids of the checked rows of the users grid
+  QStringList CheckedIds;               // user or collection ids of the checked rows of the users grid
   QHash<QString, QString> LastUpdates;  // unit -> seconds since 1970
   qint64 NowUnix = 0;
   // Ids of the round being synchronised; empty when none runs. While a round

@@ -51,15 +51,15 @@ TEST(SyncList, WhichTrackersAreListedOnceInVehicleOrder) {
     QStringList checked;
     QStringList ids;
   } cases[] = {
-      {TSyncListMode::lmUsers, {"11"}, {"2", "1"}},           // sorted by vehicle, letter case ignored
-      {TSyncListMode::lmUsers, {"10", ""}, {"1", "6"}},       // same vehicle text: by id
-      {TSyncListMode::lmUsers, {"10", "11"}, {"2", "1"}},     // two checked users of one tracker: one row
-      {TSyncListMode::lmUsers, {"1"}, {}},                    // parts compared whole
-      {TSyncListMode::lmUsers, {"a7"}, {"5"}},                // user ids ignore letter case
+      {TSyncListMode::lmUsers, {"11"}, {"2", "1"}},        // sorted by vehicle, letter case ignored
+      {TSyncListMode::lmUsers, {"10", ""}, {"1", "6"}},    // same vehicle text: by id
+      {TSyncListMode::lmUsers, {"10", "11"}, {"2", "1"}},  // two checked users of one tracker: one row
+      {TSyncListMode::lmUsers, {"1"}, {}},                 // parts compared whole
+      {TSyncListMode::lmUsers, {"a7"}, {"5"}},             // user ids ignore letter case
       {TSyncListMode::lmUsers, {}, {}},
       {TSyncListMode::lmCollections, {"3"}, {"2", "1"}},
       {TSyncListMode::lmCollections, {"3", "4"}, {"2", "1", "5"}},  // tracker 1 in both: listed once
-      {TSyncListMode::lmCollections, {"2"}, {}},  // tracker 3's array holds a non-object: passed over
+      {TSyncListMode::lmCollections, {"2"}, {}},                    // tracker 3's array holds a non-object: passed over
       {TSyncListMode::lmCollections, {"1", "2", "3", "4"}, {"2", "1", "5"}},  // malformed 4 skipped, not the list
   };
   for (const TCase &c : cases) {
@@ -109,7 +109,8 @@ TEST(SyncList, UsersByPrivilegeAndCollectionsByName) {
   for (int i = 1; i <= 7; ++i)
     info->InsertData("INSERT INTO usrs (uid,username,main) VALUES (?,?,?)",
                      {QString::number(i), QString("user%1'").arg(8 - i), mains[i - 1]});
-  info->InsertData("INSERT INTO " + Schemas::LocalCollTable("acc") + " (collid,collname) VALUES ('2','South'),('1','North')");
+  info->InsertData("INSERT INTO " + Schemas::LocalCollTable("acc") +
+                   " (collid,collname) VALUES ('2','South'),('1','North')");
   struct TCase {
     QString priv, uid;
     QStringList ids;  // in name order

@@ -122,7 +122,8 @@ class SyncWindow : public ::testing::Test {
   // Presses Synchronize and waits for the round's end.
   int RunRound() {
     int outcome = -1;
-    auto c = QObject::connect(&Window->Session(), &TSyncSession::AfterSync, [&](int how, const QString &) { outcome = how; });
+    auto c = QObject::connect(&Window->Session(), &TSyncSession::AfterSync,
+                              [&](int how, const QString &) { outcome = how; });
     Main->btnSync->click();
     EXPECT_TRUE(WaitUntil([&] { return outcome >= 0 && !Window->Running(); }));
     QObject::disconnect(c);
@@ -264,7 +265,7 @@ TEST_F(SyncWindow, RoundFromTheWindowShowsStatusesAndLastUpdates) {
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
   std::map<int, QList<int>> statuses;
   QMap<QString, QString> firstShown;  // vehicle id -> status shown when the round first lists it
-  QObject scope;  // the connections below end with the test body
+  QObject scope;                      // the connections below end with the test body
   QObject::connect(Window, &TImportDataForm::ListDrawn, &scope, [&] {
     for (int r = 0; r < Window->SyncStringGrid->RowCount(); ++r)
       if (!firstShown.contains(Window->SyncStringGrid->Cell(slId, r)))
@@ -346,13 +347,12 @@ TEST_F(SyncWindow, AutomaticRoundsFollowEachOtherAndStopWhenSwitchedOff) {
   SignedInWithFolder();
   AddTrackers({{"41", 300}});
   Open();
-  QObject scope;  // the connections below end with the test body
+  QObject scope;              // the connections below end with the test body
   OptionsLive.SyncTimer = 0;  // every idle moment is a tick
   int rounds = 0, concurrent = 0, running = 0;
   QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
-  QObject::connect(&Window->Session(), &TSyncSession::DownloadsBegin, &scope, [&] {
-    concurrent = std::max(concurrent, ++running);
-  });
+  QObject::connect(&Window->Session(), &TSyncSession::DownloadsBegin, &scope,
+                   [&] { concurrent = std::max(concurrent, ++running); });
   QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { --running; });
   Main->chkAutoSync->click();
   ASSERT_TRUE(Main->chkAutoSync->isChecked());
@@ -360,7 +360,7 @@ TEST_F(SyncWindow, AutomaticRoundsFollowEachOtherAndStopWhenSwitchedOff) {
   EXPECT_EQ(concurrent, 1);  // a tick during a round never starts another one
   EXPECT_TRUE(Window->AutoTimerActive());
   EXPECT_TRUE(Main->chkAutoSync->isEnabled());  // can be switched off during a round too
-  Main->chkAutoSync->click();  // off
+  Main->chkAutoSync->click();                   // off
   EXPECT_FALSE(Main->chkAutoSync->isChecked());
   EXPECT_FALSE(Window->AutoTimerActive());
   ASSERT_TRUE(WaitUntil([&] { return !Window->Running(); }));
@@ -424,7 +424,7 @@ TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
 TEST_F(SyncWindow, GuardMessagesDoNotStack) {
   SignedInWithFolder();
   Open();
-  QObject scope;  // the connections below end with the test body
+  QObject scope;                // the connections below end with the test body
   OptionsLive.DbSizeLimit = 0;  // every data folder is at its limit
   int shown = 0, guards = 0;
   QObject::connect(Window, &TImportDataForm::GuardMessageShown, &scope, [&] { ++shown; });
@@ -446,7 +446,7 @@ TEST_F(SyncWindow, AGuardMessageFromATickPausesTheScheduleUntilClosed) {
   SignedInWithFolder();
   AddTrackers({{"81", 100}});
   Open();
-  QObject scope;  // the connections below end with the test body
+  QObject scope;              // the connections below end with the test body
   OptionsLive.SyncTimer = 0;  // every idle moment is a tick
   int rounds = 0, shown = 0;
   QObject::connect(&Window->Session(), &TSyncSession::AfterSync, &scope, [&] { ++rounds; });
@@ -487,15 +487,15 @@ TEST_F(SyncWindow, EveryControlHasAnAccessibleNameAndTheListReadsOut) {
   AddTrackers({{"61", 100}});
   Open();
   ASSERT_EQ(RunRound(), soCompleted);
-  for (QWidget *root : std::initializer_list<QWidget *>{Window, Window->SyncPanel, Window->FilterPanel,
-                                                        Window->ToolsPanel, Account})
+  for (QWidget *root :
+       std::initializer_list<QWidget *>{Window, Window->SyncPanel, Window->FilterPanel, Window->ToolsPanel, Account})
     for (QWidget *w : root->findChildren<QWidget *>()) {
       const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
                            qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w) ||
                            w->objectName().endsWith("Lbl") || w->objectName().startsWith("lbl");
       if (!control || qobject_cast<QHeaderView *>(w) || InsideItemView(w)) continue;
-      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString() << " "
-                                                  << w->metaObject()->className();
+      EXPECT_FALSE(w->accessibleName().isEmpty())
+          << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
   QAccessible::setActive(true);
   QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(Window->SyncStringGrid);

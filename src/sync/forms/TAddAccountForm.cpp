@@ -111,8 +111,8 @@ void TAddAccountForm::showEvent(QShowEvent *event) {
 
 void TAddAccountForm::FieldsChanged() {
   if (FCheck) return;
-  const bool filled = !username_txt->text().isEmpty() && !password_txt->text().isEmpty() &&
-                      !Company_txt->text().isEmpty();
+  const bool filled =
+      !username_txt->text().isEmpty() && !password_txt->text().isEmpty() && !Company_txt->text().isEmpty();
   Login_btn->setEnabled(filled);
   UpdateAccountButton->setEnabled(filled && !AppSettings.ActiveUser.id.isEmpty());
 }

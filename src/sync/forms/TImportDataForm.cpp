@@ -94,7 +94,9 @@ TImportDataForm::TImportDataForm(TMainForm *mainForm, TAddAccountForm *accountDi
   if (lists.FirstRun) ShowFirstRun();
 }
 
-TImportDataForm::~TImportDataForm() { UnregisterTranslation(this); }
+TImportDataForm::~TImportDataForm() {
+  UnregisterTranslation(this);
+}
 
 void TImportDataForm::BuildFolderFace() {
   auto *grid = new QGridLayout(this);
@@ -166,7 +168,9 @@ void TImportDataForm::BuildFolderFace() {
   });
 }
 
-QString TImportDataForm::ShownAccount() const { return ActiveUsersComboBox->currentText(); }
+QString TImportDataForm::ShownAccount() const {
+  return ActiveUsersComboBox->currentText();
+}
 
 QStringList TImportDataForm::FolderPaths() const {
   QStringList paths;

@@ -20,10 +20,10 @@
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
 #include "options/TOptionsValues.h"
+#include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TListsLoader.h"
 #include "storage/TSettingsFile.h"
-#include "storage/Schemas.h"
 #include "sync/SyncDatabases.h"
 #include "sync/SyncGuard.h"
 #include "sync/TSyncRunLock.h"
@@ -44,13 +44,20 @@ const QColor FinishedColor(0x2e, 0x7d, 0x32);
 QString StatusText(int status) {
   const TAPPlanguages &L = Lang;
   switch (status) {
-    case ssStopped: return L.status_labels.stopped;
-    case ssScheduled: return L.status_labels.scheduled;
-    case ssStarted: return L.status_labels.started;
-    case ssDownloading: return L.status_labels.downloading;
-    case ssSaving: return L.status_labels.saving;
-    case ssFinished: return L.status_labels.finished;
-    default: return {};
+    case ssStopped:
+      return L.status_labels.stopped;
+    case ssScheduled:
+      return L.status_labels.scheduled;
+    case ssStarted:
+      return L.status_labels.started;
+    case ssDownloading:
+      return L.status_labels.downloading;
+    case ssSaving:
+      return L.status_labels.saving;
+    case ssFinished:
+      return L.status_labels.finished;
+    default:
+      return {};
   }
 }
 
@@ -249,13 +256,21 @@ void TImportDataForm::ConnectSession() {
   });
 }
 
-bool TImportDataForm::FinishShowing() const { return FSession && FSession->FinishShowing(); }
+bool TImportDataForm::FinishShowing() const {
+  return FSession && FSession->FinishShowing();
+}
 
-bool TImportDataForm::Running() const { return FSession && (FSession->IsRunning() || AppSettings.SyncWork); }
+bool TImportDataForm::Running() const {
+  return FSession && (FSession->IsRunning() || AppSettings.SyncWork);
+}
 
-bool TImportDataForm::AutoMode() const { return FMainForm->chkAutoSync->isChecked(); }
+bool TImportDataForm::AutoMode() const {
+  return FMainForm->chkAutoSync->isChecked();
+}
 
-int TImportDataForm::RowOfId(int id) const { return FRowOfId.value(QString::number(id), -1); }
+int TImportDataForm::RowOfId(int id) const {
+  return FRowOfId.value(QString::number(id), -1);
+}
 
 void TImportDataForm::RebuildRowIndex() {
   FRowOfId.clear();
@@ -273,7 +288,8 @@ void TImportDataForm::FillPickLists() {
 void TImportDataForm::FillUsersGrid() {
   TStringGrid *grid = SyncUsersStringGrid;
   const bool collections = SyncOrderByComboBox->currentIndex() == 1;
-  grid->Reset(4, {QString(), QString(), collections ? Lang.collections_labels.collectionname : Lang.users_labels.username});
+  grid->Reset(
+      4, {QString(), QString(), collections ? Lang.collections_labels.collectionname : Lang.users_labels.username});
   grid->HideColumn(3);
   grid->SetTitleChecked(true);
   const int generation = ++FUsersGeneration;
@@ -336,8 +352,8 @@ void TImportDataForm::draw_syncTrackersList() {
     const bool round = Running();
     for (const TSyncListRow &row : rows) {
       const QString status = QString::number(round && row.Checked ? ssScheduled : ssStopped);
-      const int r = table.AddRow(QStringList{QString(), QString(), row.Vehicle, row.Driver, row.LastUpdate, status,
-                                             row.Id, row.Hours});
+      const int r = table.AddRow(
+          QStringList{QString(), QString(), row.Vehicle, row.Driver, row.LastUpdate, status, row.Id, row.Hours});
       if (row.Checked) {
         table.SetChecked(r, true);
         checkedIds << row.Id;
@@ -407,7 +423,8 @@ void TImportDataForm::draw_AfterSync(int outcome, const QString &message) {
   else if (outcome == soStopped)
     SyncStatusLabel->setText(Lang.status_labels.stopped);
   else
-    SyncStatusLabel->setText(QStringLiteral("%1: %2 %3").arg(Lang.status_labels.finished).arg(total).arg(Lang.common_labels._records));
+    SyncStatusLabel->setText(
+        QStringLiteral("%1: %2 %3").arg(Lang.status_labels.finished).arg(total).arg(Lang.common_labels._records));
 }
 
 // --- starting and stopping ---------------------------------------------------------
@@ -617,8 +634,8 @@ void TImportDataForm::TranslateSyncPanel() {
   SyncStringGrid->SetColumnTitles({QString(), QString(), L.trackers_labels.vehicle, L.trackers_labels.driver,
                                    L.common_labels._lastupdate, L.status_labels.status, QString(), QString()});
   SyncStringGrid->setAccessibleName(L.sync_block.bar);
-  SyncUsersStringGrid->SetColumnTitle(2, SyncOrderByComboBox->currentIndex() == 1 ? L.collections_labels.collectionname
-                                                                                  : L.users_labels.username);
+  SyncUsersStringGrid->SetColumnTitle(
+      2, SyncOrderByComboBox->currentIndex() == 1 ? L.collections_labels.collectionname : L.users_labels.username);
   SyncUsersStringGrid->setAccessibleName(L.syncsettings_block.userscolls_button);
   const int order = SyncOrderByComboBox->currentIndex();
   SyncOrderByComboBox->clear();
