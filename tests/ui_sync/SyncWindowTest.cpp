@@ -205,6 +205,11 @@ TEST_F(SyncWindow, DataFolderAddEditRefusalsAndDeletingTheLastFolder) {
   EXPECT_FALSE(Main->btnSync->isEnabled());
   EXPECT_FALSE(Main->chkAutoSync->isEnabled());
   EXPECT_TRUE(Account->DeleteUserButton->isEnabled());  // an account goes only without folders
+  Account->DeleteUserButton->click();
+  EXPECT_EQ(Window->ActiveUsersComboBox->count(), 0);
+  EXPECT_FALSE(Window->ActiveUsersComboBox->isEnabled());
+  EXPECT_TRUE(TConfigDatabase(TConfigDatabase::FileNameIn(Home->Path())).Accounts().empty());
+  EXPECT_TRUE(AppSettings.ActiveUser.id.isEmpty());
 }
 
 TEST_F(SyncWindow, AccountDialogVerdicts) {

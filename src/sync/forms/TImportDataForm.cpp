@@ -223,9 +223,13 @@ void TImportDataForm::ShowFirstRun() {
 }
 
 void TImportDataForm::LoadConfig() {
-  QString centralError;
-  const TConfigLists lists = vantrel::LoadConfig(TSettingsFile::OfProgram(), centralError);
-  ShowConfigLists(lists);
+  try {
+    QString centralError;
+    ShowConfigLists(vantrel::LoadConfig(TSettingsFile::OfProgram(), centralError));
+    if (!centralError.isEmpty()) SyncStatusLabel->setText(centralError);
+  } catch (const std::exception &e) {
+    OpenMessage(this, QMessageBox::Warning, QString::fromUtf8(e.what()));
+  }
 }
 
 void TImportDataForm::ActiveUsersComboBoxChange() {
@@ -245,7 +249,12 @@ void TImportDataForm::ActiveUsersComboBoxChange() {
 void TImportDataForm::DeleteUserButtonClick() {
   const QString shown = ShownAccount();
   if (shown.isEmpty() || DataFolderListBox->count() > 0) return;
-  if (!DeleteAccount(shown)) return;
+  try {
+    if (!DeleteAccount(shown)) return;
+  } catch (const std::exception &e) {
+    OpenMessage(this, QMessageBox::Warning, QString::fromUtf8(e.what()));
+    return;
+  }
   ActiveUsersComboBox->removeItem(ActiveUsersComboBox->currentIndex());
   if (ActiveUsersComboBox->count() == 0) {
     AppSettings.ActiveUser = TActiveUser{};
