@@ -8,7 +8,8 @@
 #include "app/TSingleInstance.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
-#include "shell/ShellSteps.h"
+#include "sync/forms/TAddAccountForm.h"
+#include "sync/forms/TImportDataForm.h"
 #include "storage/SharedModel.h"
 #include "Units/ProgramFolder.h"
 
@@ -39,28 +40,26 @@ void CreateWindows() {
   main->SetAboutWindow(about);
   QObject::connect(main, &QObject::destroyed, about, &QObject::deleteLater);
 
-  // The shared dictionaries are process-wide objects (SharedModel); the
-  // synchronisation window's creation prepares the configuration.
-  QString centralError, setupError;
-  try {
-    const TConfigLists lists = OpenConfiguration(centralError, setupError);
-    if (lists.FirstRun) {
-      main->MainToolBarPager->SetActivePage(TMainForm::SyncPage);
-      main->HideSplash();
-    }
-  } catch (const std::exception &) {
-    // As in the message loop: a configuration file that cannot be opened
-    // leaves the lists empty and the program running.
-  }
+  // The shared dictionaries are process-wide objects (SharedModel). The
+  // account dialog, then the synchronisation window, which opens the
+  // configuration and runs the first-run hand-off.
+  auto *account = new TAddAccountForm(main);
+  auto *sync = new TImportDataForm(main, account);
 
-  // What the options window's first-use rule asks; the synchronisation
-  // window answers it once it exists.
+  // What the options window's first-use rule asks: the synchronisation
+  // window's lists (read back from the configuration).
   TOptionsHooks::Instance().AccountState = [] {
     return TOptionsHooks::TAccountState{AppSettings.ActiveUser.name,
                                         ConfigDatabase ? static_cast<int>(ConfigDatabase->Folders().size()) : 0};
   };
   auto *options = new TOptionsForm(main);
   main->SetOptionsWindow(options);
+  // First use after Apply: the data-folder window and the account dialog.
+  QObject::connect(&TOptionsHooks::Instance(), &TOptionsHooks::firstUseRequested, sync, [sync, account] {
+    sync->show();
+    account->show();
+    account->raise();
+  });
 
   main->showMaximized();
 }

@@ -376,6 +376,7 @@ void TMainForm::get_aftershow() { QMetaObject::invokeMethod(this, "msg_AfterShow
 void TMainForm::msg_AfterShow() {
   // The order-by and users lists belong to the search and synchronisation
   // windows and are filled by them; the shared lists reload here.
+  if (SyncHandOffs.AfterShow) SyncHandOffs.AfterShow();
   ListsNotifier().get_Lists(TModules::mAll);
 }
 
@@ -386,7 +387,11 @@ void TMainForm::showEvent(QShowEvent *event) {
   AttachDropDownPanels();
   TranslationAll();
   get_aftershow();
-  HideSplash();
+  // With an account and a data folder the splash stays until the lists are drawn.
+  if (HaveAccountAndFolder() && SyncHandOffs.WhenListsDrawn)
+    SyncHandOffs.WhenListsDrawn([this] { HideSplash(); });
+  else
+    HideSplash();
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event) {
@@ -410,6 +415,8 @@ void TMainForm::ExitApplication() {
   hideDropDownControls();
   // Step 2: the options window closes.
   if (FOptionsWindow && FOptionsWindow->isVisible()) FOptionsWindow->close();
+  // Steps 5-6: a running synchronisation stops and its downloads end.
+  if (SyncHandOffs.StopForExit) SyncHandOffs.StopForExit();
   // Steps 4 and 7-8: configuration wipe when unused, connections, shared objects.
   RunExitSteps();
   TrayIcon->hide();

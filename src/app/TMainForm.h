@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
 
 #include "widgets/TRibbon.h"
 
@@ -50,6 +51,14 @@ class TMainForm : public QMainWindow {
   void SetOptionsWindow(QWidget *options);
 
   TRibbonPanels Panels;
+
+  // Start and exit steps the synchronisation window takes over when it is created.
+  struct TSyncHandOffs {
+    std::function<void()> AfterShow;  // fills the order-by and users lists
+    // Runs done once the tracker list has been drawn (or its reload failed).
+    std::function<void(std::function<void()> done)> WhenListsDrawn;
+    std::function<void()> StopForExit;  // exit steps 5 and 6
+  } SyncHandOffs;
 
   // --- operations other windows call -------------------------------------------------------
   void ExitApplication();

@@ -138,6 +138,12 @@ class TMDDic : public TMDThreadSafe {
     for (auto it = FValue.constBegin(); it != FValue.constEnd(); ++it) out.emplace_back(it.key(), it.value());
     return out;
   }
+  // The whole content as one implicitly shared copy: no element is copied
+  // unless the dictionary changes while the copy lives.
+  TDictionary Snapshot() const {
+    std::lock_guard g(FCriticalSection);
+    return FValue;
+  }
   // Replaces the whole content in one operation (readers never see it half filled).
   void Assign(TDictionary value) {
     std::lock_guard g(FCriticalSection);
