@@ -8,6 +8,7 @@
 #include "app/TSingleInstance.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
+#include "reports/forms/TSearchPanelsForm.h"
 #include "shell/ShellSteps.h"
 #include "storage/SharedModel.h"
 #include "Units/ProgramFolder.h"
@@ -61,6 +62,8 @@ void CreateWindows() {
   };
   auto *options = new TOptionsForm(main);
   main->SetOptionsWindow(options);
+  auto *search = new TSearchPanelsForm(main);
+  search->Attach(main);
 
   main->showMaximized();
 }
