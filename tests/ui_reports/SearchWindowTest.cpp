@@ -22,6 +22,7 @@
 
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
+#include "reports/DatePresets.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
@@ -301,4 +302,39 @@ TEST_F(SearchWindowTest, EveryControlHasAnAccessibleName) {
       EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
   EXPECT_GT(checked, 40);
+}
+
+TEST_F(SearchWindowTest, PresetsHandEditsAndRibbonCaptions) {
+  form->DateChooserComboBox->setCurrentIndex(static_cast<int>(TDatePreset::Yesterday));
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(form->DateTimePickerFrom->dateTime(), QDateTime(today.addDays(-1), QTime(0, 0)));
+  EXPECT_EQ(form->DateTimePickerTo->dateTime(), QDateTime(today, QTime(0, 0)));
+  EXPECT_EQ(main->DateTimeMenuButton->text(),
+            DateButtonCaption(ToDateTime(QDateTime(today.addDays(-1), QTime(0, 0))),
+                              ToDateTime(QDateTime(today, QTime(0, 0)))));
+  // A hand edit of one picker: Custom, the other picker unchanged.
+  form->DateTimePickerFrom->setDateTime(QDateTime(today.addDays(-3), QTime(8, 0)));
+  EXPECT_EQ(form->DateChooserComboBox->currentIndex(), static_cast<int>(TDatePreset::Custom));
+  EXPECT_EQ(form->DateTimePickerTo->dateTime(), QDateTime(today, QTime(0, 0)));
+  form->SpeedToEdit->setValue(120);
+  EXPECT_EQ(main->SpeedMenuButton->text(), "0\r\n120");
+}
+
+TEST_F(SearchWindowTest, AClickTogglesTheClickedRowAmongEqualNames) {
+  // The list lives in the ribbon's drop-down: open it as the user does.
+  main->show();
+  main->TrackersMenuButton->click();
+  TStringGrid *grid = form->TrackersStringGrid;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }, 5000));
+  // A list redraw keeps the typed quick filter in force.
+  form->TrackersSearchEdit->setText("v2");
+  form->draw_trackersList();
+  EXPECT_EQ(grid->VisibleRowCount(), 1);
+  grid->SetCell(2, 2, "V1");  // two rows named V1
+  form->TrackersSearchEdit->setText("V1");
+  ASSERT_EQ(grid->VisibleRowCount(), 2);
+  const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_FALSE(grid->Checked(0));
+  EXPECT_TRUE(grid->Checked(2));
 }

@@ -198,7 +198,12 @@ void TReportTabPage::ShowPage() {
   PagerPrev->setEnabled(FPager.FirstPrevEnabled);
   PagerNext->setEnabled(FPager.NextLastEnabled);
   PagerLast->setEnabled(FPager.NextLastEnabled);
-  agrid->AutoSizeColumns();
+  // Sized on the first page of a page size only: measuring every cell's shown
+  // text on each turn would cost more than the turn itself.
+  if (FSizedFor != FPager.LimitRecords) {
+    agrid->AutoSizeColumns();
+    FSizedFor = FPager.LimitRecords;
+  }
 }
 
 void TReportTabPage::ApplyColumns(const QList<bool> &states) {

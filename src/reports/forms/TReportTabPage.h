@@ -67,6 +67,7 @@ class TReportTabPage : public QWidget {
   TColumnDefs FDefs;
   TDataPager FPager;
   QList<bool> FColumns;  // the column chooser's states
+  int FSizedFor = 0;     // the page size the columns were last sized for
 };
 
 }  // namespace vantrel

@@ -180,14 +180,7 @@ void TSearchPanelsForm::BuildTrackersPanel() {
   connect(ApplyUsersButton, &QPushButton::clicked, this, &TSearchPanelsForm::get_trackersList);
   connect(TrackersTypeComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::get_trackersList);
   connect(ReportsComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::ReportsComboBoxChange);
-  connect(TrackersSearchEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-    TRowFilter filter(TRowFilter::TJoin::Or);
-    if (!text.isEmpty()) {
-      filter.Add(3, "*" + text + "*");
-      filter.Add(2, "*" + text + "*");
-    }
-    TrackersStringGrid->SetFilter(filter);
-  });
+  connect(TrackersSearchEdit, &QLineEdit::textChanged, this, &TSearchPanelsForm::ApplyTrackersFilter);
 }
 
 void TSearchPanelsForm::BuildOtherPanels() {
@@ -383,6 +376,16 @@ TTabLooks TSearchPanelsForm::Looks() const {
 
 // --- lists ---------------------------------------------------------------------------
 
+void TSearchPanelsForm::ApplyTrackersFilter() {
+  const QString text = TrackersSearchEdit->text();
+  TRowFilter filter(TRowFilter::TJoin::Or);
+  if (!text.isEmpty()) {
+    filter.Add(3, "*" + text + "*");
+    filter.Add(2, "*" + text + "*");
+  }
+  TrackersStringGrid->SetFilter(filter);
+}
+
 void TSearchPanelsForm::get_trackersList() {
   QMetaObject::invokeMethod(this, &TSearchPanelsForm::draw_trackersList, Qt::QueuedConnection);
 }
@@ -404,6 +407,7 @@ void TSearchPanelsForm::draw_trackersList() {
   }
   TrackersStringGrid->Refresh();
   TrackersStringGrid->UpdateTitleCheck();
+  ApplyTrackersFilter();  // a redraw keeps what the user typed in force
   TrackersStringGrid->AutoSizeColumns();
   // The report list of the type, keeping the position.
   const int keep = std::max(ReportsComboBox->currentIndex(), 0);

@@ -106,6 +106,7 @@ class TSearchPanelsForm : public QWidget {
   void BuildOtherPanels();
   void BuildFilteringPanel();
   void ShowFilterGroup(int index);
+  void ApplyTrackersFilter();
   void UpdateCaptions();
   void AlarmItemChanged(int item);
   void OnTabReady(int position, TReportTabPtr tab);
