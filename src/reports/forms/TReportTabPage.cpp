@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,16 +75,17 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
   infogrid = NewGrid("infogrid" + id, infopanel);
   infogrid->SetTitleRowVisible(false);
   infogrid->SetSortOnTitleClick(false);
-  infogrid->setFixedHeight(165);
   infoLayout->addWidget(infogrid);
   bgrid = NewGrid("bgrid" + id, infopanel);
   bgrid->SetFixedColumn(true);
   bgrid->SetSortOnTitleClick(false);
   infoLayout->addWidget(bgrid, 1);
+  infoLayout->addStretch(0);  // keeps the info grid at the top while the summary grid is hidden
   Splitter->setStretchFactor(0, 1);
   Splitter->setSizes({800, 245});
 
   FillInfo();
+  SetHooks();  // before the first sizing, which measures the shown texts
   if (Historical()) {
     bgrid->hide();
     PagerReset(FPager, FTab->Records ? FTab->Records->DataRowCount() : 0, FTab->LimitRecords);
@@ -106,7 +108,6 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
       bgrid->AutoSizeColumns();
     }
   }
-  SetHooks();
 }
 
 void TReportTabPage::BuildPager() {
@@ -233,8 +234,10 @@ void TReportTabPage::FillInfo() {
   infogrid->SetDisplayTextHook([this, typeCode](int col, int row, const QString &raw) {
     return InfoDisplayText(row, col, raw, typeCode, FLooks.Lang);
   });
-  infogrid->setColumnWidth(0, 120);
-  infogrid->setColumnWidth(1, 120);
+  infogrid->AutoSizeColumns();
+  // Every info row in view without scrolling.
+  infogrid->setFixedHeight(infogrid->verticalHeader()->defaultSectionSize() * static_cast<int>(info.size()) +
+                           2 * infogrid->frameWidth());
 }
 
 void TReportTabPage::SetHooks() {
