@@ -338,3 +338,24 @@ TEST_F(SearchWindowTest, AClickTogglesTheClickedRowAmongEqualNames) {
   EXPECT_FALSE(grid->Checked(0));
   EXPECT_TRUE(grid->Checked(2));
 }
+
+TEST_F(SearchWindowTest, PagerPagesTheRowsTheAlarmFilterLeaves) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(0);
+  // PX740's items: validity, input 1, input 2, output 1; output 1 "on" only.
+  ASSERT_EQ(form->AlarmsCheckListBox->count(), 4);
+  form->AlarmsCheckListBox->item(3)->setCheckState(Qt::Checked);
+  EXPECT_EQ(form->AlarmsCheckListBox->item(3)->text(), Lang.gprs_labels.output1 + " " + Lang.common_labels._on);
+  Search();
+  TReportTabPage *page = form->TabOf("t1");
+  ASSERT_TRUE(page);
+  const TResultGrid &records = *page->Report().Records;
+  EXPECT_EQ(records.Rows.RowCount(), 25);
+  EXPECT_EQ(records.DataRowCount(), 12);  // odd records only
+  EXPECT_EQ(page->PagerTo->text(), " 2 ");
+  page->PagerLast->click();
+  ASSERT_EQ(page->agrid->RowCount(), 2);
+  for (int r = 0; r < 2; ++r)
+    EXPECT_EQ(page->agrid->Cell(1, r), records.Rows.Cell(1, records.DataRow(10 + r)));
+  EXPECT_EQ(page->agrid->ShownCell(0, 1), "12");
+}
