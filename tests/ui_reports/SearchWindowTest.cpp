@@ -9,9 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -26,8 +31,10 @@
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
+#include "storage/TConfigDatabase.h"
 #include "storage/TConnection.h"
 #include "storage/TIniFile.h"
+#include "storage/TSettingsFile.h"
 #include "support/RecordFiles.h"
 #include "widgets/TStringGrid.h"
 
@@ -358,4 +365,63 @@ TEST_F(SearchWindowTest, PagerPagesTheRowsTheAlarmFilterLeaves) {
   for (int r = 0; r < 2; ++r)
     EXPECT_EQ(page->agrid->Cell(1, r), records.Rows.Cell(1, records.DataRow(10 + r)));
   EXPECT_EQ(page->agrid->ShownCell(0, 1), "12");
+}
+
+TEST_F(SearchWindowTest, TabsEqualTheCommandLinesJsonForTheSameCriteria) {
+  const QString cli = QFileInfo("/proc/self/exe").canonicalPath() + "/../vantrel-cli";
+  ASSERT_TRUE(QFileInfo::exists(cli));
+  // The program folder the window runs in, as the command line reads it.
+  {
+    TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+    settings.SetTimeZoneHours(0);
+    settings.SetLkm(0.5);
+    settings.SetCost(2);
+    TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
+    config.Connection().InsertData(
+        "insert into Login_tbl (username,password,company,main,priv,db,active) values (?,?,?,?,?,?,1)",
+        {"user1", "x", "Co", "0", "1", "acc1"});
+    ASSERT_TRUE(config.AddFolder(folder.path()));
+    InfoConnection->InsertData(Schemas::CreateGf);
+  }
+  CheckAllTrackers();
+  struct TCase {
+    int kind;
+    const char *name;
+  };
+  for (const TCase &c : {TCase{0, "historical"}, TCase{1, "running"}}) {
+    SCOPED_TRACE(c.name);
+    form->ReportsComboBox->setCurrentIndex(c.kind);
+    Search();
+    QProcess p;
+    p.start(cli, {"--home", folder.path(), "report", c.name, "--tracker", "t1", "--tracker", "t2", "--tracker", "t3",
+                  "--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00", "--format", "json", "--out", "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray tabs = QJsonDocument::fromJson(p.readAllStandardOutput()).object()["tabs"].toArray();
+    ASSERT_EQ(tabs.size(), form->OPageControl->count());
+    for (int k = 0; k < tabs.size(); ++k) {
+      const QJsonObject tab = tabs[k].toObject();
+      auto *page = qobject_cast<TReportTabPage *>(form->OPageControl->widget(k));
+      EXPECT_EQ(form->OPageControl->tabText(k), tab["caption"].toString());
+      const QJsonArray info = tab["info"].toArray();
+      ASSERT_EQ(page->infogrid->RowCount(), info.size());
+      for (int r = 0; r < info.size(); ++r) EXPECT_EQ(page->infogrid->Cell(1, r), info[r].toArray()[1].toString()) << r;
+      // The json's main rows after its title row; the tab shows the first page of a historical report.
+      const QJsonArray main = tab["main"].toArray();
+      const int shown = page->agrid->VisibleRowCount();
+      ASSERT_EQ(shown, c.kind == 0 ? std::min(10, int(main.size()) - 1) : int(main.size()) - 1);
+      for (int r = 0; r < shown; ++r) {
+        const QJsonArray row = main[r + 1].toArray();
+        for (int col = 1; col < page->agrid->ColCount(); ++col)
+          ASSERT_EQ(page->agrid->Cell(col, page->agrid->VisibleRow(r)), row[col].toString()) << r << "," << col;
+      }
+      if (c.kind) {
+        const QJsonArray summary = tab["summary"].toArray();
+        ASSERT_EQ(page->bgrid->RowCount() + 1, summary.size());
+        for (int r = 1; r < summary.size(); ++r)
+          for (int col = 0; col < page->bgrid->ColCount(); ++col)
+            EXPECT_EQ(page->bgrid->Cell(col, r - 1), summary[r].toArray()[col].toString()) << r << "," << col;
+      }
+    }
+  }
 }

@@ -31,6 +31,7 @@
 #include "storage/TConfigDatabase.h"
 #include "storage/TConnection.h"
 #include "storage/TIniFile.h"
+#include "storage/TSettingsFile.h"
 #include "storage/TListsLoader.h"
 #include "widgets/TStringGrid.h"
 
@@ -567,6 +568,10 @@ TReportChoices TSearchPanelsForm::Choices() const {
   c.Split = splits[std::clamp(SplitDataComboBox->currentIndex(), 0, 2)];
   c.MinMinutes = QString::number(MinuteMinedit->value());
   c.TimeZone = AppSettings.TimeZone;
+  // Fuel use and price are the options window's.
+  const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  c.UsedFuelLKM = settings.Lkm();
+  c.LiterPrice = settings.Cost();
   return c;
 }
 
