@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTimeEdit>
@@ -424,4 +426,31 @@ TEST_F(SearchWindowTest, TabsEqualTheCommandLinesJsonForTheSameCriteria) {
       }
     }
   }
+}
+
+TEST_F(SearchWindowTest, OnOffGridFilterAndCopy) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(1);  // running and parking
+  Search();
+  TReportTabPage *page = form->TabOf("t3");
+  ASSERT_TRUE(page);
+  const int all = page->agrid->VisibleRowCount();
+  ASSERT_GT(all, 2);
+  ASSERT_EQ(form->FilterComboBox->count(), 3);
+  form->OPageControl->setCurrentWidget(page);
+  form->FilterComboBox->setCurrentIndex(1);  // on-rows
+  form->ApplyBtnClick();
+  const int on = page->agrid->VisibleRowCount();
+  EXPECT_GT(on, 0);
+  EXPECT_LT(on, all);
+  for (int r = 0; r < on; ++r) EXPECT_EQ(page->agrid->Cell(1, page->agrid->VisibleRow(r)), form->FilterComboBox->itemText(1));
+  form->FilterComboBox->setCurrentIndex(0);
+  form->ApplyBtnClick();
+  EXPECT_EQ(page->agrid->VisibleRowCount(), all);
+  // The context menu's copy gives the selected cells as shown.
+  page->agrid->SelectRow(0);
+  QAction *copy = page->agrid->findChild<QAction *>("Copy1t3");
+  ASSERT_TRUE(copy);
+  copy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().split('\t').value(1), page->agrid->ShownCell(1, 0));
 }

@@ -1,5 +1,6 @@
 #include "reports/forms/TReportTabPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,6 +37,17 @@ TStringGrid *NewGrid(const QString &name, QWidget *parent) {
   g->setObjectName(name);
   g->setAccessibleName(name);
   return g;
+}
+
+// The grid's context menu: copy the selected cells as shown (Ctrl+C works in the grid itself).
+void AddCopyMenu(TStringGrid *grid, const QString &name) {
+  auto *copy = new QAction(QObject::tr("Copy"), grid);
+  copy->setObjectName(name);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  QObject::connect(copy, &QAction::triggered, grid, [grid] { grid->CopySelection(); });
+  grid->addAction(copy);
+  grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 }  // namespace
@@ -80,6 +92,8 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
   bgrid->SetFixedColumn(true);
   bgrid->SetSortOnTitleClick(false);
   infoLayout->addWidget(bgrid, 1);
+  AddCopyMenu(agrid, "Copy1" + id);
+  AddCopyMenu(bgrid, "Copy2" + id);
   infoLayout->addStretch(0);  // keeps the info grid at the top while the summary grid is hidden
   Splitter->setStretchFactor(0, 1);
   Splitter->setSizes({800, 245});
