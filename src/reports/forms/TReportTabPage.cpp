@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -157,6 +158,7 @@ void TReportTabPage::BuildPager() {
   button(PagerNext, "PagerNext", tr("Next page"), Qt::RightArrow);
   button(PagerLast, "PagerLast", tr("Last page"), Qt::NoArrow);
   PagerLast->setText(QStringLiteral(">|"));
+  MirrorPagerArrows();
   PagerLimitCount = new QComboBox(pager);
   PagerLimitCount->setObjectName("PagerLimitCount" + FId);
   PagerLimitCount->setAccessibleName(tr("Rows per page"));
@@ -176,6 +178,19 @@ void TReportTabPage::BuildPager() {
   connect(PagerFrom, &QLineEdit::returnPressed, this, [this] { PagerGoTo(FPager, PagerFrom->text()), ShowPage(); });
   connect(PagerLimitCount, &QComboBox::currentTextChanged, this,
           [this](const QString &text) { PagerSetLimit(FPager, text.toInt()), ShowPage(); });
+}
+
+void TReportTabPage::MirrorPagerArrows() {
+  // Arrows point the way the pages go in the reading direction (the texts of
+  // First and Last are mirrored by the text layout itself).
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  PagerPrev->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
+  PagerNext->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+}
+
+void TReportTabPage::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) MirrorPagerArrows();
 }
 
 int TReportTabPage::DataRowCount() const {

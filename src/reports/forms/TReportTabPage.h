@@ -56,8 +56,12 @@ class TReportTabPage : public QWidget {
   QLabel *PagerFromLabel, *PagerToLabel, *PagerTo, *PagerViewLabel;
   QComboBox *PagerLimitCount;
 
+ protected:
+  void changeEvent(QEvent *event) override;
+
  private:
   void BuildPager();
+  void MirrorPagerArrows();
   void FillInfo();
   void SetHooks();
 
