@@ -8,6 +8,7 @@
 #include "app/TSingleInstance.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
+#include "reports/forms/TSearchPanelsForm.h"
 #include "sync/forms/TAddAccountForm.h"
 #include "sync/forms/TImportDataForm.h"
 #include "storage/SharedModel.h"
@@ -60,6 +61,8 @@ void CreateWindows() {
     account->show();
     account->raise();
   });
+  auto *search = new TSearchPanelsForm(main);
+  search->Attach(main);
 
   main->showMaximized();
 }

@@ -40,6 +40,13 @@ std::unique_ptr<TConnection> OpenRecordDatabase(const TTrackingSearch &search) {
       QStringLiteral("select count(*) from sqlite_master where type='table' and name = ? COLLATE NOCASE"), 1,
       {QStringLiteral("gps_Track")});
   if (found.isEmpty() || found[0] == QLatin1String("0")) return nullptr;
+  // Files stored before the time index existed get it on their first read. A
+  // file another thread is writing (or one that cannot be written) is read
+  // without it: the same rows, only slower.
+  try {
+    db->InsertData(Schemas::CreateGpsTrackTimeIndex);
+  } catch (const std::exception &) {
+  }
   return db;
 }
 

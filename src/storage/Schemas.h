@@ -58,6 +58,10 @@ QString CreatePois(const QString &udbs);
 // --- per-tracker record database ------------------------------------------------
 inline const QString CreateGpsTrack = QStringLiteral("Create Table IF NOT EXISTS gps_Track (id INTEGER PRIMARY KEY ASC ") +
                                       QStringLiteral(",gm_id,gm_time,gm_lat,gm_lng ,gm_speed ,gm_ori ,gm_mileage,gm_data,gm_lasttime)");
+// The index of the track query's time bound and order: the same expression the
+// query uses, so a span reads only its own records.
+inline const QString CreateGpsTrackTimeIndex =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS gps_Track_time ON gps_Track (CAST(gm_time AS DECIMAL))");
 inline const QString CreateGmIndex =
     QStringLiteral("CREATE INDEX IF NOT EXISTS `gm_index` ON `gps_Track` (id,gm_id,gm_time);");
 

@@ -240,3 +240,56 @@ TEST(Geofences, ParseAndRayCasting) {
 }
 
 }  // namespace
+
+// The track query reads a span through the time index, which a stored file
+// without it gets on its first read, and gives the same rows, in the same
+// order, as a full scan of the table.
+TEST_F(LoadTrackRecordsTest, SpanReadThroughTimeIndexGivesTheFullScanRows) {
+  std::vector<TStoredRecord> records;
+  for (int i = 0; i < 300; ++i) {
+    // Out of order, repeated times, and times written as decimals.
+    const int64_t t = 1000 + (i * 37) % 120;
+    TStoredRecord r{t, Px740("35"), QString::number(i % 90)};
+    r.mileage = QString::number(i);
+    records.push_back(r);
+  }
+  Write(records);
+  {
+    const auto db = TConnection::Sqlite(dir.path() + "/trk1");
+    db->Connect(true);
+    db->InsertData("update gps_Track set gm_time = gm_time || '.0' where id % 3 = 0");
+    EXPECT_EQ(db->ReadDataArray("select count(*) from sqlite_master where name = 'gps_Track_time'", 1)[0], "0");
+  }
+  struct TCase {
+    bool time, speed;
+    int64_t from, to;
+    int speedFrom, speedTo;
+  };
+  const TCase cases[] = {
+      {true, false, 1010, 1050, 0, 0}, {true, true, 1000, 1119, 20, 60}, {false, false, 0, 0, 0, 0},
+      {false, true, 0, 0, 5, 6},       {true, false, 1200, 1300, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << c.speed << " " << c.from << "-" << c.to);
+    search.TimeAndDateSearch = c.time;
+    search.SpeedSearch = c.speed;
+    search.FromDate = c.from;
+    search.ToDate = c.to;
+    search.SpeedFrom = c.speedFrom;
+    search.SpeedTo = c.speedTo;
+    Load();
+    const auto db = TConnection::Sqlite(dir.path() + "/trk1");
+    db->Connect(true);
+    QString sql = TrackQuerySql(c.speed, c.time);
+    const QString plan = db->ReadAll("EXPLAIN QUERY PLAN " + sql, TrackQueryParams(search)).front().value(3);
+    EXPECT_TRUE(plan.contains("USING INDEX gps_Track_time")) << plan.toStdString();
+    sql.replace("from gps_Track ", "from gps_Track NOT INDEXED ");
+    std::vector<QString> times, mileages;
+    for (const QStringList &row : db->ReadAll(sql, TrackQueryParams(search))) {
+      times.push_back(row[2]);
+      mileages.push_back(row[8]);
+    }
+    EXPECT_EQ(Column(TField::time, false), times);
+    EXPECT_EQ(Column(TField::mileage, false), mileages);
+  }
+}

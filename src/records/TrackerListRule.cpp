@@ -1,0 +1,95 @@
+#include "records/TrackerListRule.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "storage/Schemas.h"
+
+namespace vantrel {
+
+bool ListsUnavailable(const TActiveUser &user, bool haveDataFolders) {
+  return user.id.isEmpty() || !haveDataFolders;
+}
+
+std::optional<TListQuery> UsersListQuery(const TActiveUser &user, bool haveDataFolders) {
+  if (ListsUnavailable(user, haveDataFolders)) return std::nullopt;
+  const QString &id = user.id;
+  const QString cols = QStringLiteral("SELECT uid, username FROM usrs ");
+  const QString order = QStringLiteral(" order by username");
+  if (user.priv == QLatin1String("1")) return TListQuery{cols + order, {}};
+  if (user.priv == QLatin1String("2"))
+    return TListQuery{cols + QStringLiteral("where (main = ? and uid <> ?) or uid = ? or "
+                                            "(main in (select uid from usrs where main = ?))") +
+                          order,
+                      {id, id, id, id}};
+  if (user.priv == QLatin1String("3"))
+    return TListQuery{cols + QStringLiteral("where (main = ? and uid <> ?) or uid = ?") + order, {id, id, id}};
+  if (user.priv == QLatin1String("4")) return TListQuery{cols + QStringLiteral("where uid = ?") + order, {id}};
+  return std::nullopt;
+}
+
+std::optional<TListQuery> CollectionsListQuery(const TActiveUser &user, bool haveDataFolders) {
+  if (ListsUnavailable(user, haveDataFolders)) return std::nullopt;
+  return TListQuery{QStringLiteral("SELECT collid, collname FROM ") + Schemas::LocalCollTable(user.DB) +
+                        QStringLiteral(" order by collname"),
+                    {}};
+}
+
+QStringList TrackerTypeCodes(int typePosition) {
+  switch (typePosition) {
+    case 0:
+      return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return {QString::number(typePosition + 4)};
+    default:
+      return {};
+  }
+}
+
+namespace {
+
+bool InUsers(const TTrackerObj &t, const QStringList &uids) {
+  const QStringList parts = t.users.split(QLatin1Char(','));
+  return std::any_of(uids.begin(), uids.end(), [&](const QString &uid) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const QString &p) { return p.compare(uid, Qt::CaseInsensitive) == 0; });
+  });
+}
+
+bool InCollections(const TTrackerObj &t, const QStringList &collIds) {
+  const QJsonArray elements = QJsonDocument::fromJson(t.Collections.toUtf8()).array();
+  for (const QJsonValue &e : elements) {
+    const QStringList values = e.toObject().value(QStringLiteral("value")).toString().split(QLatin1Char(','));
+    for (const QString &id : collIds)
+      if (values.contains(id)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &trackers, TListOrder order,
+                                              const QStringList &checkedIds, int typePosition,
+                                              bool listsAvailable) {
+  std::vector<TTrackerListRow> rows;
+  if (!listsAvailable) return rows;
+  const QStringList codes = TrackerTypeCodes(typePosition);
+  for (const TTrackerObj &t : trackers) {
+    if (!codes.contains(t.ttype)) continue;
+    const bool users = order == TListOrder::Users;
+    if (users ? InUsers(t, checkedIds) : InCollections(t, checkedIds))
+      rows.push_back({t.VehicleReg, t.drivername, t.id, !users});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TTrackerListRow &a, const TTrackerListRow &b) { return a.Vehicle < b.Vehicle; });
+  return rows;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,770 @@
+#include "reports/forms/TSearchPanelsForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/TMainForm.h"
+#include "options/TAPPlanguages.h"
+#include "options/TTranslationRegistry.h"
+#include "records/TrackerListRule.h"
+#include "reports/DatePresets.h"
+#include "reports/ReportKinds.h"
+#include "reports/SearchChoices.h"
+#include "storage/Schemas.h"
+#include "storage/SharedModel.h"
+#include "storage/TConfigDatabase.h"
+#include "storage/TConnection.h"
+#include "storage/TIniFile.h"
+#include "storage/TSettingsFile.h"
+#include "storage/TListsLoader.h"
+#include "widgets/TStringGrid.h"
+
+namespace vantrel {
+
+namespace {
+
+template <typename W>
+W *Named(W *w, const QString &name, const QString &accessible) {
+  w->setObjectName(name);
+  w->setAccessibleName(accessible);
+  return w;
+}
+
+TStringGrid *ListGrid(const QString &name, const QString &accessible, QWidget *parent) {
+  auto *g = Named(new TStringGrid(parent), name, accessible);
+  g->SetCheckBoxes(true);
+  g->SetNumbering(true);
+  g->SetFixedColumn(true);
+  g->SetBanding(true);
+  return g;
+}
+
+QSpinBox *Spin(const QString &name, const QString &accessible, int max, int value, QWidget *parent) {
+  auto *s = Named(new QSpinBox(parent), name, accessible);
+  s->setRange(0, max);
+  s->setValue(value);
+  return s;
+}
+
+TDateTime ToTDateTime(const QDateTime &t) {
+  return ToDateTime(t);
+}
+QDateTime ToQDateTime(TDateTime t) {
+  const QDateTime utc = FromDateTime(t);
+  return QDateTime(utc.date(), utc.time());
+}
+
+Qt::CheckState ToQt(TCheckState s) {
+  return s == TCheckState::Checked ? Qt::Checked : s == TCheckState::Unchecked ? Qt::Unchecked : Qt::PartiallyChecked;
+}
+TCheckState FromQt(Qt::CheckState s) {
+  return s == Qt::Checked ? TCheckState::Checked : s == Qt::Unchecked ? TCheckState::Unchecked : TCheckState::Grayed;
+}
+
+}  // namespace
+
+TWaitingForm::TWaitingForm(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+  setObjectName("WaitingForm");
+  setWindowModality(Qt::WindowModal);
+  auto *layout = new QVBoxLayout(this);
+  ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1", tr("Search progress"));
+  VehiclesLabel = Named(new QLabel(this), "VehiclesLabel", tr("Trackers completed"));
+  CancelButton = Named(new QPushButton(tr("Cancel"), this), "CancelButton", tr("Cancel"));
+  layout->addWidget(ProgressBar1);
+  layout->addWidget(VehiclesLabel);
+  layout->addWidget(CancelButton, 0, Qt::AlignRight);
+  resize(360, 110);
+}
+
+TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
+  setObjectName("SearchPanelsForm");
+  hide();
+  SourceProvider = &TSearchPanelsForm::DefaultSource;
+  HaveDataFolders = [] { return ConfigDatabase && !ConfigDatabase->Folders().empty(); };
+  BuildTrackersPanel();
+  BuildOtherPanels();
+  BuildFilteringPanel();
+  OPageControl = Named(new QTabWidget(this), "OPageControl", tr("Reports"));
+  OPageControl->hide();
+  WaitingForm = new TWaitingForm(this);
+  WaitingForm->hide();
+
+  connect(&FDriver, &TSearchDriver::TabReady, this, &TSearchPanelsForm::OnTabReady);
+  connect(&FDriver, &TSearchDriver::Progress, this, &TSearchPanelsForm::OnProgress);
+  connect(&FDriver, &TSearchDriver::Finished, this, &TSearchPanelsForm::OnFinished);
+  connect(WaitingForm->CancelButton, &QPushButton::clicked, this, &TSearchPanelsForm::CancelSearch);
+  connect(OPageControl, &QTabWidget::currentChanged, this, &TSearchPanelsForm::OPageControlChange);
+
+  for (const QString &t : TrackerTypes()) TrackersTypeComboBox->addItem(t);
+  DateChooserComboBoxChange();
+  Translation();
+  RegisterTranslation(TTranslationSlot::SearchWindow, this, [this] { Translation(); });
+  connect(&ListsNotifier(), &TListsNotifier::TrackerListsChanged, this, &TSearchPanelsForm::get_trackersList);
+  connect(&ListsNotifier(), &TListsNotifier::GeofenceListsChanged, this, &TSearchPanelsForm::get_geofencesList);
+  connect(&ListsNotifier(), &TListsNotifier::AccountListsEmptied, this, [this] {
+    get_userslist();
+    get_geofencesList();
+  });
+}
+
+TSearchPanelsForm::~TSearchPanelsForm() = default;
+
+void TSearchPanelsForm::BuildTrackersPanel() {
+  TrackersPanel = Named(new QWidget(this), "TrackersPanel", tr("Trackers"));
+  auto *layout = new QVBoxLayout(TrackersPanel);
+  auto *top = new QFormLayout;
+  TrackersTypeComboBox = Named(new QComboBox(TrackersPanel), "TrackersTypeComboBox", "Tracker Type");
+  ReportsComboBox = Named(new QComboBox(TrackersPanel), "ReportsComboBox", "Reports");
+  TrackersTypeLabel = new QLabel("Tracker Type", TrackersPanel);
+  ReportsLabel = new QLabel("Reports", TrackersPanel);
+  TrackersTypeLabel->setBuddy(TrackersTypeComboBox);
+  ReportsLabel->setBuddy(ReportsComboBox);
+  top->addRow(TrackersTypeLabel, TrackersTypeComboBox);
+  top->addRow(ReportsLabel, ReportsComboBox);
+  layout->addLayout(top);
+
+  UsersCollsMenuButton = Named(new QToolButton(TrackersPanel), "UsersCollsMenuButton", "Users / Collections");
+  UsersCollsMenuButton->setCheckable(true);
+  UsersCollsMenuButton->setText("Users / Collections");
+  layout->addWidget(UsersCollsMenuButton);
+  UsersListPanel = Named(new QWidget(TrackersPanel), "UsersListPanel", "Users / Collections");
+  auto *users = new QVBoxLayout(UsersListPanel);
+  users->setContentsMargins(0, 0, 0, 0);
+  auto *order = new QHBoxLayout;
+  OrderByLabel = new QLabel("Order by", UsersListPanel);
+  OrderByComboBox = Named(new QComboBox(UsersListPanel), "OrderByComboBox", "Order by");
+  OrderByLabel->setBuddy(OrderByComboBox);
+  OrderByComboBox->addItems({"Users", "Collections"});
+  ApplyUsersButton = Named(new QPushButton("Apply", UsersListPanel), "ApplyUsersButton", "Apply");
+  order->addWidget(OrderByLabel);
+  order->addWidget(OrderByComboBox, 1);
+  order->addWidget(ApplyUsersButton);
+  users->addLayout(order);
+  UsersStringGrid = ListGrid("UsersStringGrid", "Users", UsersListPanel);
+  UsersStringGrid->setMinimumHeight(120);
+  users->addWidget(UsersStringGrid);
+  UsersListPanel->hide();
+  layout->addWidget(UsersListPanel);
+
+  TrackersSearchEdit = Named(new QLineEdit(TrackersPanel), "TrackersSearchEdit", "Search here");
+  TrackersSearchEdit->setPlaceholderText("Search here");
+  TrackersSearchEdit->setClearButtonEnabled(true);
+  layout->addWidget(TrackersSearchEdit);
+  TrackersStringGrid = ListGrid("TrackersStringGrid", "Trackers", TrackersPanel);
+  TrackersStringGrid->setMinimumSize(360, 260);
+  layout->addWidget(TrackersStringGrid, 1);
+  TrackersStringGrid->Reset(5, {"", "", "Vehicle", "Driver", ""});
+  TrackersStringGrid->HideColumn(4);
+  UsersStringGrid->Reset(5, {"", "", "User Name", "", ""});
+  UsersStringGrid->HideColumn(3);
+  UsersStringGrid->HideColumn(4);
+
+  connect(UsersCollsMenuButton, &QToolButton::toggled, UsersListPanel, &QWidget::setVisible);
+  connect(OrderByComboBox, &QComboBox::currentIndexChanged, this,
+          [this](int i) { i == 0 ? get_userslist() : get_collectionsList(); });
+  connect(ApplyUsersButton, &QPushButton::clicked, this, &TSearchPanelsForm::get_trackersList);
+  connect(TrackersTypeComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::get_trackersList);
+  connect(ReportsComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::ReportsComboBoxChange);
+  connect(TrackersSearchEdit, &QLineEdit::textChanged, this, &TSearchPanelsForm::ApplyTrackersFilter);
+}
+
+void TSearchPanelsForm::BuildOtherPanels() {
+  GeoFencePanel = Named(new QWidget(this), "GeoFencePanel", "Geofences");
+  auto *g = new QVBoxLayout(GeoFencePanel);
+  GeoFenceSearchEdit = Named(new QLineEdit(GeoFencePanel), "GeoFenceSearchEdit", "Search here");
+  GeoFenceSearchEdit->setPlaceholderText("Search here");
+  GeoFenceStringGrid = ListGrid("GeoFenceStringGrid", "Geofences", GeoFencePanel);
+  GeoFenceStringGrid->setMinimumSize(300, 220);
+  GeoFenceStringGrid->Reset(4, {"", "", "Geofence", ""});
+  GeoFenceStringGrid->HideColumn(3);
+  g->addWidget(GeoFenceSearchEdit);
+  g->addWidget(GeoFenceStringGrid, 1);
+  connect(GeoFenceSearchEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+    TRowFilter filter;
+    if (!text.isEmpty()) filter.Add(2, "*" + text + "*");
+    GeoFenceStringGrid->SetFilter(filter);
+  });
+
+  DateTimePanel = Named(new QWidget(this), "DateTimePanel", "Date and Time");
+  auto *d = new QFormLayout(DateTimePanel);
+  DateChooserComboBox = Named(new QComboBox(DateTimePanel), "DateChooserComboBox", "Date presets");
+  for (int i = 0; i < DatePresetCount; ++i) DateChooserComboBox->addItem(QString());
+  DateTimePickerFrom = Named(new QDateTimeEdit(DateTimePanel), "DateTimePickerFrom", "From");
+  DateTimePickerTo = Named(new QDateTimeEdit(DateTimePanel), "DateTimePickerTo", "To");
+  for (QDateTimeEdit *e : {DateTimePickerFrom, DateTimePickerTo}) {
+    e->setDisplayFormat("dd/MM/yyyy hh:mm:ss AP");
+    e->setCalendarPopup(true);
+    e->setTimeSpec(Qt::LocalTime);
+  }
+  d->addRow(DateChooserComboBox);
+  d->addRow("From", DateTimePickerFrom);
+  d->addRow("To", DateTimePickerTo);
+  connect(DateChooserComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::DateChooserComboBoxChange);
+  for (QDateTimeEdit *e : {DateTimePickerFrom, DateTimePickerTo})
+    connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] {
+      // A hand edit is a custom span; preset changes set the pickers with signals blocked.
+      DateChooserComboBox->setCurrentIndex(static_cast<int>(TDatePreset::Custom));
+      UpdateCaptions();
+    });
+
+  SpeedPanel = Named(new QWidget(this), "SpeedPanel", "Speed");
+  auto *s = new QFormLayout(SpeedPanel);
+  SpeedFromEdit = Spin("SpeedFromEdit", "Speed from", 999, 0, SpeedPanel);
+  SpeedToEdit = Spin("SpeedToEdit", "Speed to", 999, 80, SpeedPanel);
+  s->addRow("From", SpeedFromEdit);
+  s->addRow("To", SpeedToEdit);
+  for (QSpinBox *e : {SpeedFromEdit, SpeedToEdit})
+    connect(e, &QSpinBox::valueChanged, this, &TSearchPanelsForm::UpdateCaptions);
+
+  ColumnsPanel = Named(new QWidget(this), "ColumnsPanel", "Columns");
+  auto *c = new QVBoxLayout(ColumnsPanel);
+  ColumnsCheckListBox = Named(new QListWidget(ColumnsPanel), "ColumnsCheckListBox", "Columns");
+  ColumnsCheckListBox->setMinimumSize(220, 280);
+  ApplySettingsBtn = Named(new QPushButton("Apply", ColumnsPanel), "ApplySettingsBtn", "Apply columns");
+  c->addWidget(ColumnsCheckListBox, 1);
+  c->addWidget(ApplySettingsBtn);
+  connect(ApplySettingsBtn, &QPushButton::clicked, this, &TSearchPanelsForm::ApplySettingsBtnClick);
+}
+
+void TSearchPanelsForm::BuildFilteringPanel() {
+  FilteringPanel = Named(new QWidget(this), "FilteringPanel", "Filters");
+  auto *layout = new QVBoxLayout(FilteringPanel);
+  auto *buttons = new QHBoxLayout;
+  auto toggle = [&](QToolButton *&b, const char *name, const char *text) {
+    b = Named(new QToolButton(FilteringPanel), name, text);
+    b->setText(text);
+    b->setCheckable(true);
+    buttons->addWidget(b);
+  };
+  toggle(AlarmsShowButton, "AlarmsShowButton", "Alarms");
+  toggle(RawDataShowButton, "RawDataShowButton", "Raw Data");
+  toggle(GridDataShowButton, "GridDataShowButton", "Grid Data");
+  toggle(HighlightShowButton, "HighlightShowButton", "Highlight");
+  layout->addLayout(buttons);
+
+  AlarmsGroupBox = Named(new QGroupBox("Alarms", FilteringPanel), "AlarmsGroupBox", "Alarms");
+  auto *a = new QVBoxLayout(AlarmsGroupBox);
+  AlarmsCheckListBox = Named(new QListWidget(AlarmsGroupBox), "AlarmsCheckListBox", "Alarms");
+  AlarmsOnlyCheckBox = Named(new QCheckBox("Alarms only", AlarmsGroupBox), "AlarmsOnlyCheckBox", "Alarms only");
+  AlarmsOnlyListBox = Named(new QListWidget(AlarmsGroupBox), "AlarmsOnlyListBox", "Alarm condition");
+  AlarmsOnlyListBox->hide();
+  a->addWidget(AlarmsCheckListBox);
+  a->addWidget(AlarmsOnlyCheckBox);
+  a->addWidget(AlarmsOnlyListBox);
+  connect(AlarmsCheckListBox, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem *item) { AlarmItemChanged(AlarmsCheckListBox->row(item)); });
+  connect(AlarmsOnlyCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    AlarmsOnlyListBox->setVisible(on);
+    AlarmsCheckListBox->setVisible(!on);
+    if (FMain) {
+      if (on) FMain->SpeedCheckBox->setChecked(false);
+      FMain->SpeedCheckBox->setEnabled(!on);
+    }
+  });
+
+  RawDataFilteringGroupBox = Named(new QGroupBox("Raw Data", FilteringPanel), "RawDataFilteringGroupBox", "Raw Data");
+  auto *r = new QFormLayout(RawDataFilteringGroupBox);
+  SplitDataComboBox = Named(new QComboBox(RawDataFilteringGroupBox), "SplitDataComboBox", "Data split");
+  SplitDataComboBox->addItems({"Continues", "Daily", "Monthly"});
+  MinuteMinedit = Spin("MinuteMinedit", "Minimum minutes", 100000, 0, RawDataFilteringGroupBox);
+  r->addRow("Data split", SplitDataComboBox);
+  r->addRow("Minimum minutes", MinuteMinedit);
+
+  GridDataFilteringGroupBox =
+      Named(new QGroupBox("Grid Data", FilteringPanel), "GridDataFilteringGroupBox", "Grid Data");
+  auto *gd = new QFormLayout(GridDataFilteringGroupBox);
+  FilterComboBox = Named(new QComboBox(GridDataFilteringGroupBox), "FilterComboBox", "On / off");
+  FilterComboBox->addItem("*");
+  Hfilter = Spin("Hfilter", "Hours", 23, 0, GridDataFilteringGroupBox);
+  Mfilter = Spin("Mfilter", "Minutes", 59, 0, GridDataFilteringGroupBox);
+  Sfilter = Spin("Sfilter", "Seconds", 59, 0, GridDataFilteringGroupBox);
+  FmileageEdit = Named(new QLineEdit("0", GridDataFilteringGroupBox), "FmileageEdit", "Mileage");
+  ApplyBtn = Named(new QPushButton("Apply", GridDataFilteringGroupBox), "ApplyBtn", "Apply grid filter");
+  gd->addRow("On / off", FilterComboBox);
+  auto *hms = new QHBoxLayout;
+  for (QSpinBox *sp : {Hfilter, Mfilter, Sfilter}) hms->addWidget(sp);
+  gd->addRow("Time", hms);
+  gd->addRow("Mileage", FmileageEdit);
+  gd->addRow(ApplyBtn);
+  connect(ApplyBtn, &QPushButton::clicked, this, &TSearchPanelsForm::ApplyBtnClick);
+
+  highlightGroupBox = Named(new QGroupBox("Highlight", FilteringPanel), "highlightGroupBox", "Highlight");
+  auto *h = new QFormLayout(highlightGroupBox);
+  HhighlightTxt = Spin("HhighlightTxt", "Highlight hours", 23, 2, highlightGroupBox);
+  MhighlightTxt = Spin("MhighlightTxt", "Highlight minutes", 59, 0, highlightGroupBox);
+  ShighlightTxt = Spin("ShighlightTxt", "Highlight seconds", 59, 0, highlightGroupBox);
+  MileageLimitAlarmTxt = Named(new QLineEdit("50", highlightGroupBox), "MileageLimitAlarmTxt", "Mileage limit");
+  auto *hh = new QHBoxLayout;
+  for (QSpinBox *sp : {HhighlightTxt, MhighlightTxt, ShighlightTxt}) hh->addWidget(sp);
+  h->addRow("Time", hh);
+  h->addRow("Mileage", MileageLimitAlarmTxt);
+  auto relook = [this] {
+    for (int i = 0; i < OPageControl->count(); ++i)
+      if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) page->SetLooks(Looks());
+  };
+  for (QSpinBox *sp : {HhighlightTxt, MhighlightTxt, ShighlightTxt}) connect(sp, &QSpinBox::valueChanged, this, relook);
+  connect(MileageLimitAlarmTxt, &QLineEdit::editingFinished, this, relook);
+
+  for (QGroupBox *b : {AlarmsGroupBox, RawDataFilteringGroupBox, GridDataFilteringGroupBox, highlightGroupBox})
+    layout->addWidget(b);
+  const QToolButton *order[] = {AlarmsShowButton, RawDataShowButton, GridDataShowButton, HighlightShowButton};
+  for (int i = 0; i < 4; ++i) connect(order[i], &QToolButton::clicked, this, [this, i] { ShowFilterGroup(i); });
+  ShowFilterGroup(0);
+}
+
+void TSearchPanelsForm::ShowFilterGroup(int index) {
+  QToolButton *buttons[] = {AlarmsShowButton, RawDataShowButton, GridDataShowButton, HighlightShowButton};
+  QGroupBox *groups[] = {AlarmsGroupBox, RawDataFilteringGroupBox, GridDataFilteringGroupBox, highlightGroupBox};
+  for (int i = 0; i < 4; ++i) {
+    buttons[i]->setChecked(i == index);
+    groups[i]->setVisible(i == index);
+  }
+}
+
+void TSearchPanelsForm::Attach(TMainForm *main) {
+  FMain = main;
+  main->Panels.TrackersPanel = TrackersPanel;
+  main->Panels.GeoFencePanel = GeoFencePanel;
+  main->Panels.DateTimePanel = DateTimePanel;
+  main->Panels.SpeedPanel = SpeedPanel;
+  main->Panels.ColumnsPanel = ColumnsPanel;
+  main->Panels.FilteringPanel = FilteringPanel;
+  main->Panels.ReportsComboBox = ReportsComboBox;
+  main->Panels.TrackersTypeComboBox = TrackersTypeComboBox;
+  main->OperationsReportTab->layout()->addWidget(OPageControl);
+  main->SearchToolBarButton->setEnabled(true);
+  connect(main->SearchToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::SearchToolBarButtonClick);
+  main->AttachDropDownPanels();
+  UpdateCaptions();
+}
+
+QString TSearchPanelsForm::LangText(QStringView section, QStringView key) const {
+  for (const TLangKey &k : LanguageKeys())
+    if (section == QLatin1String(k.section) && key == QLatin1String(k.key)) return k.text(Lang);
+  return {};
+}
+
+TTrackerModel TSearchPanelsForm::SelectedModel() const {
+  return static_cast<TTrackerModel>(std::clamp(TrackersTypeComboBox->currentIndex(), 0, ModelCount - 1));
+}
+
+TTabLooks TSearchPanelsForm::Looks() const {
+  TTabLooks looks;
+  looks.Lang = LangSnapshot(Lang);
+  looks.TimeZone = AppSettings.TimeZone;
+  looks.HighlightSeconds = HhighlightTxt->value() * 3600 + MhighlightTxt->value() * 60 + ShighlightTxt->value();
+  bool ok = false;
+  const double limit = MileageLimitAlarmTxt->text().toDouble(&ok);
+  looks.MileageLimit = ok ? limit : 50;
+  return looks;
+}
+
+// --- lists ---------------------------------------------------------------------------
+
+void TSearchPanelsForm::ApplyTrackersFilter() {
+  const QString text = TrackersSearchEdit->text();
+  TRowFilter filter(TRowFilter::TJoin::Or);
+  if (!text.isEmpty()) {
+    filter.Add(3, "*" + text + "*");
+    filter.Add(2, "*" + text + "*");
+  }
+  TrackersStringGrid->SetFilter(filter);
+}
+
+void TSearchPanelsForm::get_trackersList() {
+  QMetaObject::invokeMethod(this, &TSearchPanelsForm::draw_trackersList, Qt::QueuedConnection);
+}
+
+void TSearchPanelsForm::draw_trackersList() {
+  const bool available = !ListsUnavailable(AppSettings.ActiveUser, HaveDataFolders());
+  QStringList checked;
+  for (int r = 0; r < UsersStringGrid->RowCount(); ++r)
+    if (UsersStringGrid->Checked(r)) checked << UsersStringGrid->Cell(3, r);
+  std::vector<TTrackerObj> trackers;
+  for (auto &[id, t] : TrackersDic.ToArray()) trackers.push_back(t);
+  const auto order = OrderByComboBox->currentIndex() == 1 ? TListOrder::Collections : TListOrder::Users;
+  const auto rows = TrackersListRows(trackers, order, checked, TrackersTypeComboBox->currentIndex(), available);
+  TrackersStringGrid->Reset(5, {"", "", LangText(u"trackers_labels", u"vehicle"), LangText(u"trackers_labels", u"driver"), ""});
+  TrackersStringGrid->HideColumn(4);
+  for (const TTrackerListRow &row : rows) {
+    const int r = TrackersStringGrid->Table().AddRow(QStringList{"", "", row.Vehicle, row.Driver, row.Id});
+    TrackersStringGrid->Table().SetChecked(r, row.Checked);
+  }
+  TrackersStringGrid->Refresh();
+  TrackersStringGrid->UpdateTitleCheck();
+  ApplyTrackersFilter();  // a redraw keeps what the user typed in force
+  TrackersStringGrid->AutoSizeColumns();
+  // The report list of the type, keeping the position.
+  const int keep = std::max(ReportsComboBox->currentIndex(), 0);
+  {
+    const QSignalBlocker block(ReportsComboBox);
+    ReportsComboBox->clear();
+    const TLangText lang = LangSnapshot(Lang);
+    for (const TReportKind k : ReportList(SelectedModel())) ReportsComboBox->addItem(KindListText(k, lang));
+    ReportsComboBox->setCurrentIndex(keep < ReportsComboBox->count() ? keep : 0);
+  }
+  ReportsComboBoxChange();
+  alarms_list_reset();
+}
+
+void TSearchPanelsForm::get_userslist() {
+  QMetaObject::invokeMethod(this, &TSearchPanelsForm::draw_usersList, Qt::QueuedConnection);
+}
+
+void TSearchPanelsForm::draw_usersList() {
+  UsersStringGrid->Reset(5, {"", "", LangText(u"users_labels", u"username"), "", ""});
+  UsersStringGrid->HideColumn(3);
+  UsersStringGrid->HideColumn(4);
+  UsersStringGrid->SetTitleChecked(true);
+  const bool folders = HaveDataFolders();
+  const bool collections = OrderByComboBox->currentIndex() == 1;
+  if (collections) UsersStringGrid->SetColumnTitle(2, LangText(u"collections_labels", u"collectionname"));
+  // Both an active user and an open information database are needed.
+  const auto query = collections ? CollectionsListQuery(AppSettings.ActiveUser, folders)
+                                 : UsersListQuery(AppSettings.ActiveUser, folders);
+  if (!query || !InfoConnection) return;
+  try {
+    for (const QStringList &row : InfoConnection->ReadAll(query->Sql, query->Params)) {
+      const int r = UsersStringGrid->Table().AddRow(QStringList{"", "", row.value(1), row.value(0)});
+      UsersStringGrid->Table().SetChecked(r, true);
+    }
+  } catch (const std::exception &) {
+    // A missing table (an account never synchronised) leaves the list empty.
+  }
+  UsersStringGrid->Refresh();
+  UsersStringGrid->UpdateTitleCheck();
+  UsersStringGrid->AutoSizeColumns();
+}
+
+void TSearchPanelsForm::get_collectionsList() {
+  get_userslist();
+}
+
+void TSearchPanelsForm::get_geofencesList() {
+  QMetaObject::invokeMethod(this, &TSearchPanelsForm::draw_geofencesList, Qt::QueuedConnection);
+}
+
+void TSearchPanelsForm::draw_geofencesList() {
+  GeoFenceStringGrid->Reset(4, {"", "", LangText(u"gprs_labels", u"geofence"), ""});
+  GeoFenceStringGrid->HideColumn(3);
+  GeoFenceStringGrid->SetTitleChecked(false);
+  if (AppSettings.ActiveUser.id.isEmpty()) return;
+  for (auto &[id, g] : GeoFencesDic.ToArray()) GeoFenceStringGrid->Table().AddRow(QStringList{"", "", g.name, g.id});
+  GeoFenceStringGrid->SortByColumn(2);
+  GeoFenceStringGrid->Refresh();
+  GeoFenceStringGrid->AutoSizeColumns();
+}
+
+// --- choices ---------------------------------------------------------------------------
+
+void TSearchPanelsForm::DateChooserComboBoxChange() {
+  const auto bounds = DatePresetBounds(static_cast<TDatePreset>(DateChooserComboBox->currentIndex()),
+                                       ToTDateTime(QDateTime::currentDateTime()));
+  if (bounds) {
+    const QSignalBlocker a(DateTimePickerFrom), b(DateTimePickerTo);
+    DateTimePickerFrom->setDateTime(ToQDateTime(bounds->first));
+    DateTimePickerTo->setDateTime(ToQDateTime(bounds->second));
+  }
+  UpdateCaptions();
+}
+
+void TSearchPanelsForm::UpdateCaptions() {
+  if (!FMain) return;
+  FMain->DateTimeMenuButton->setText(DateButtonCaption(ToTDateTime(DateTimePickerFrom->dateTime()),
+                                                       ToTDateTime(DateTimePickerTo->dateTime())));
+  FMain->SpeedMenuButton->setText(SpeedButtonCaption(SpeedFromEdit->value(), SpeedToEdit->value()));
+}
+
+void TSearchPanelsForm::ReportsComboBoxChange() {
+  const bool historical = ReportsComboBox->currentIndex() <= 0;
+  const TLangText lang = LangSnapshot(Lang);
+  const TColumnDefs defs = BuildColumnDefs(SelectedModel(), lang);
+  const QStringList items = ColumnChooserItems(historical, defs, lang);
+  const QList<bool> states = ReadColumnChoice(TIniFile(AppSettings.AppPath + "settings.ini"),
+                                              ColumnsSection(historical, TrackersTypeComboBox->currentIndex()),
+                                              static_cast<int>(items.size()));
+  ColumnsCheckListBox->clear();
+  for (int k = 0; k < items.size(); ++k) {
+    auto *item = new QListWidgetItem(items[k], ColumnsCheckListBox);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(states[k] ? Qt::Checked : Qt::Unchecked);
+  }
+  AlarmsGroupBox->setEnabled(historical);
+  RawDataFilteringGroupBox->setEnabled(!historical);
+  GridDataFilteringGroupBox->setEnabled(!historical);
+  highlightGroupBox->setEnabled(!historical);
+  SplitDataComboBox->setCurrentIndex(0);
+  // The on/off grid filter names the kind's two states.
+  FilterComboBox->clear();
+  FilterComboBox->addItem("*");
+  const auto &list = ReportList(SelectedModel());
+  const int index = ReportsComboBox->currentIndex();
+  if (!historical && index < static_cast<int>(list.size())) {
+    const TStateNames names = KindStateNames(list[static_cast<size_t>(index)], lang);
+    FilterComboBox->addItems({names.on, names.off});
+  }
+}
+
+void TSearchPanelsForm::alarms_list_reset() {
+  FAlarmModel = SelectedModel();
+  const TLangText lang = LangSnapshot(Lang);
+  FDrawingAlarms = true;
+  AlarmsCheckListBox->clear();
+  for (int k = 0; k < AlarmListCount(FAlarmModel); ++k) {
+    auto *item = new QListWidgetItem(AlarmsCheckListBox);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
+    const TCheckState state = k == 0 ? TCheckState::Checked : TCheckState::Grayed;
+    item->setCheckState(ToQt(state));
+    item->setText(AlarmItemCaption(FAlarmModel, k, state, lang));
+    item->setData(Qt::AccessibleTextRole, item->text());
+  }
+  FDrawingAlarms = false;
+  AlarmsOnlyListBox->clear();
+  AlarmsOnlyListBox->addItems(AlarmsOnlyItems(FAlarmModel, lang));
+  AlarmsOnlyListBox->setCurrentRow(0);
+}
+
+void TSearchPanelsForm::AlarmItemChanged(int item) {
+  if (FDrawingAlarms || item < 0) return;
+  QListWidgetItem *w = AlarmsCheckListBox->item(item);
+  const QSignalBlocker block(AlarmsCheckListBox);
+  w->setText(AlarmItemCaption(FAlarmModel, item, FromQt(w->checkState()), LangSnapshot(Lang)));
+  w->setData(Qt::AccessibleTextRole, w->text());
+}
+
+TReportChoices TSearchPanelsForm::Choices() const {
+  TReportChoices c;
+  c.TypePosition = TrackersTypeComboBox->currentIndex();
+  c.ReportIndex = std::max(ReportsComboBox->currentIndex(), 0);
+  c.FromPicker = ToTDateTime(DateTimePickerFrom->dateTime());
+  c.ToPicker = ToTDateTime(DateTimePickerTo->dateTime());
+  c.TimeAndDateSearch = !FMain || FMain->DateTimeCheckBox->isChecked();
+  c.SpeedSearch = FMain && FMain->SpeedCheckBox->isChecked();
+  c.SpeedFrom = SpeedFromEdit->value();
+  c.SpeedTo = SpeedToEdit->value();
+  for (int r = 0; r < GeoFenceStringGrid->RowCount(); ++r)
+    if (GeoFenceStringGrid->Checked(r)) c.Geofences << GeoFenceStringGrid->Cell(3, r);
+  c.AlarmsOnly = AlarmsOnlyCheckBox->isChecked();
+  c.AlarmOnlyIndex = std::max(AlarmsOnlyListBox->currentRow(), 0);
+  for (int k = 0; k < AlarmsCheckListBox->count(); ++k)
+    c.AlarmStates << FromQt(AlarmsCheckListBox->item(k)->checkState());
+  static const char *const splits[] = {"", "d", "m"};
+  c.Split = splits[std::clamp(SplitDataComboBox->currentIndex(), 0, 2)];
+  c.MinMinutes = QString::number(MinuteMinedit->value());
+  c.TimeZone = AppSettings.TimeZone;
+  // Fuel use and price are the options window's.
+  const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  c.UsedFuelLKM = settings.Lkm();
+  c.LiterPrice = settings.Cost();
+  return c;
+}
+
+TReportSource TSearchPanelsForm::DefaultSource() {
+  TReportSource source;
+  source.AccountDb = AppSettings.ActiveUser.DB;
+  QStringList all;
+  if (ConfigDatabase)
+    for (const TDataFolder &f : ConfigDatabase->Folders()) {
+      all << f.path;
+      if (f.active) source.DataFolders << f.path;
+    }
+  const QString account = AccountFolderOf(all, source.AccountDb);
+  if (!account.isEmpty()) source.InfoPath = Schemas::InfoDatabasePath(account);
+  for (auto &[id, g] : GeoFencesDic.ToArray()) source.Geofences.insert(id, g);
+  return source;
+}
+
+// --- search ---------------------------------------------------------------------------------
+
+void TSearchPanelsForm::SearchToolBarButtonClick() {
+  if (FDriver.Running()) return;  // one search at a time
+  TrackersSearchEdit->clear();
+  std::vector<TVehicleRec> vehicles;
+  for (int r = 0; r < TrackersStringGrid->RowCount(); ++r) {
+    if (!TrackersStringGrid->Checked(r)) continue;
+    const QString id = TrackersStringGrid->Cell(4, r);
+    const TTrackerObj t = TrackersDic.Value(id);
+    vehicles.push_back({id, t.UnitID, t.VehicleReg, t.drivername, t.ttype});
+  }
+  if (vehicles.empty()) {
+    QMessageBox::critical(FMain ? static_cast<QWidget *>(FMain) : this, QString(),
+                          LangText(u"messages_labels", u"novehicles"), QMessageBox::Ok);
+    return;
+  }
+  TReportSource source = SourceProvider();
+  source.Lang = LangSnapshot(Lang);
+  FreeTabs();
+  FSearchIds.clear();
+  for (const TVehicleRec &v : vehicles) FSearchIds.push_back(v.id);
+  FSearchCount = static_cast<int>(vehicles.size());
+  WaitingForm->ProgressBar1->setRange(0, FSearchCount);
+  WaitingForm->ProgressBar1->setValue(0);
+  WaitingForm->setWindowTitle(LangText(u"status_labels", u"downloading"));
+  WaitingForm->VehiclesLabel->setText(
+      QStringLiteral("Completed %1 %2 %3").arg(0).arg(LangText(u"common_labels", u"_of")).arg(FSearchCount));
+  WaitingForm->show();
+  OPageControl->show();
+  if (FMain) FMain->SearchToolBarButton->setEnabled(false);
+  FDriver.Start(std::move(vehicles), Choices(), std::move(source));
+}
+
+void TSearchPanelsForm::CancelSearch() {
+  FDriver.Cancel();
+}
+
+void TSearchPanelsForm::OnTabReady(int position, TReportTabPtr tab) {
+  const QString id = position < static_cast<int>(FSearchIds.size()) ? FSearchIds[static_cast<size_t>(position)]
+                                                                     : QString::number(position);
+  auto *page = new TReportTabPage(id, std::move(tab), Looks(), OPageControl);
+  QList<bool> states;
+  for (int k = 0; k < ColumnsCheckListBox->count(); ++k)
+    states << (ColumnsCheckListBox->item(k)->checkState() == Qt::Checked);
+  page->ApplyColumns(states);
+  const int index = OPageControl->addTab(page, page->Report().Caption);
+  OPageControl->setCurrentIndex(index);
+}
+
+void TSearchPanelsForm::OnProgress(int done, int count) {
+  WaitingForm->ProgressBar1->setValue(done);
+  const int percent = count ? static_cast<int>(std::lround(100.0 * done / count)) : 100;
+  WaitingForm->setWindowTitle(LangText(u"status_labels", u"downloading") + " " + QString::number(percent) + " %");
+  WaitingForm->VehiclesLabel->setText(QStringLiteral("Completed %1 of %2").arg(done).arg(count));
+}
+
+void TSearchPanelsForm::OnFinished(bool cancelled, const QString &error) {
+  WaitingForm->hide();
+  if (FMain) FMain->SearchToolBarButton->setEnabled(true);
+  OPageControlChange();
+  if (!error.isEmpty()) QMessageBox::critical(FMain ? static_cast<QWidget *>(FMain) : this, QString(), error);
+  emit SearchFinished(cancelled);
+}
+
+void TSearchPanelsForm::FreeTabs() {
+  while (OPageControl->count()) {
+    QWidget *w = OPageControl->widget(0);
+    OPageControl->removeTab(0);
+    delete w;
+  }
+}
+
+TReportTabPage *TSearchPanelsForm::TabOf(const QString &id) const {
+  for (int i = 0; i < OPageControl->count(); ++i)
+    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i)); page && page->Id() == id) return page;
+  return nullptr;
+}
+
+TReportTabPage *TSearchPanelsForm::ActiveTab() const {
+  return qobject_cast<TReportTabPage *>(OPageControl->currentWidget());
+}
+
+void TSearchPanelsForm::OPageControlChange() {
+  if (!FMain) return;
+  const TReportTabPage *page = ActiveTab();
+  const bool rows = page && page->DataRowCount() > 0;
+  const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
+  FMain->TrackingReplayShowButton->setEnabled(false);  // enabled by the replay window when it exists
+  FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
+}
+
+// --- tabs ------------------------------------------------------------------------------
+
+void TSearchPanelsForm::ApplySettingsBtnClick() {
+  QList<bool> states;
+  int checked = 0;
+  for (int k = 0; k < ColumnsCheckListBox->count(); ++k) {
+    states << (ColumnsCheckListBox->item(k)->checkState() == Qt::Checked);
+    checked += states.back();
+  }
+  if (checked < MinChosenColumns) {
+    QMessageBox::information(FMain ? static_cast<QWidget *>(FMain) : this, QString(),
+                             LangText(u"messages_labels", u"columnslimit").replace("%s", "4"));
+    return;
+  }
+  const bool historical = ReportsComboBox->currentIndex() <= 0;
+  TIniFile ini(AppSettings.AppPath + "settings.ini");
+  WriteColumnChoice(ini, ColumnsSection(historical, TrackersTypeComboBox->currentIndex()), states);
+  for (int i = 0; i < OPageControl->count(); ++i)
+    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) page->ApplyColumns(states);
+}
+
+void TSearchPanelsForm::ApplyBtnClick() {
+  TReportTabPage *page = ActiveTab();
+  if (!page || page->Historical()) return;
+  TRowFilter filter;
+  filter.Add(21, FilterComboBox->currentIndex() <= 0 ? QStringLiteral("=*")
+                                                     : "=" + QString::number(FilterComboBox->currentIndex()));
+  if (FmileageEdit->isEnabled()) filter.Add(5, ">=" + FmileageEdit->text());
+  const int64_t seconds = HMSToSeconds(QStringLiteral("%1 H %2 M %3 S")
+                                           .arg(Hfilter->value())
+                                           .arg(Mfilter->value())
+                                           .arg(Sfilter->value()));
+  filter.Add(20, ">=" + QString::number(seconds));
+  page->SetMainFilter(filter);
+}
+
+// --- captions ---------------------------------------------------------------------------------
+
+void TSearchPanelsForm::Translation() {
+  const auto &L = Lang;
+  const int preset = std::max(DateChooserComboBox->currentIndex(), 0);
+  const QString presets[] = {L.datetime_labels.today,           L.datetime_labels.yesterday,
+                             L.datetime_labels.startofthisweek, L.datetime_labels.lastweek,
+                             L.datetime_labels.startofthismonth, L.datetime_labels.lastmonth,
+                             L.datetime_labels.custom};
+  {
+    const QSignalBlocker block(DateChooserComboBox);
+    for (int i = 0; i < DatePresetCount; ++i) DateChooserComboBox->setItemText(i, presets[i]);
+    DateChooserComboBox->setCurrentIndex(preset);
+  }
+  auto caption = [](QWidget *w, const QString &text) {
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) b->setText(text);
+    if (auto *l = qobject_cast<QLabel *>(w)) l->setText(text);
+    if (auto *g = qobject_cast<QGroupBox *>(w)) g->setTitle(text);
+    w->setAccessibleName(text);
+  };
+  caption(UsersCollsMenuButton, L.trackers_block.userscolls_button);
+  caption(ReportsLabel, L.reports_labels.reports);
+  ReportsComboBox->setAccessibleName(L.reports_labels.reports);
+  caption(TrackersTypeLabel, L.trackers_labels.trackertype);
+  TrackersTypeComboBox->setAccessibleName(L.trackers_labels.trackertype);
+  caption(OrderByLabel, L.common_labels._orderby);
+  OrderByComboBox->setAccessibleName(L.common_labels._orderby);
+  OrderByComboBox->setItemText(0, L.users_labels.users);
+  OrderByComboBox->setItemText(1, L.collections_labels.collections);
+  caption(AlarmsShowButton, L.filter_labels.alarms);
+  caption(AlarmsGroupBox, L.filter_labels.alarms + " -" + L.common_labels._historicalreportsonly);
+  caption(AlarmsOnlyCheckBox, L.filter_labels.alarmsonly);
+  caption(RawDataShowButton, L.filter_labels.rawdata);
+  caption(RawDataFilteringGroupBox, L.filter_labels.rawdata + " -" + L.common_labels._operationalreportsonly);
+  SplitDataComboBox->setItemText(0, L.filter_labels.continues);
+  SplitDataComboBox->setItemText(1, L.filter_labels.daily);
+  SplitDataComboBox->setItemText(2, L.filter_labels.monthly);
+  caption(GridDataShowButton, L.filter_labels.griddata);
+  caption(GridDataFilteringGroupBox, L.filter_labels.griddata + " -" + L.common_labels._operationalreportsonly);
+  caption(HighlightShowButton, L.filter_labels.highlight);
+  caption(highlightGroupBox, L.filter_labels.highlight + " -" + L.common_labels._operationalreportsonly);
+  for (QPushButton *b : {ApplySettingsBtn, ApplyBtn, ApplyUsersButton}) caption(b, L.common_labels._apply);
+  const Qt::LayoutDirection dir = LanguageDirection();
+  for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,
+                     ColumnsPanel, FilteringPanel, static_cast<QWidget *>(OPageControl)})
+    w->setLayoutDirection(dir);
+  draw_trackersList();
+}
+
+}  // namespace vantrel

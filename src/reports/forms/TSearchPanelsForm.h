@@ -1,0 +1,130 @@
+#pragma once
+// The search and reports window. It is never shown itself: the main window
+// shows its panels in the Search page's drop-downs and its page control in the
+// report tab. A search runs on the search driver's worker thread; this window
+// only reads its controls, shows progress and adds the finished tabs.
+#include <QWidget>
+#include <functional>
+
+#include "reports/Reports.h"
+#include "reports/TSearchDriver.h"
+#include "reports/forms/TReportTabPage.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+
+namespace vantrel {
+
+class TMainForm;
+class TStringGrid;
+
+// The small window shown while a search runs.
+class TWaitingForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TWaitingForm(QWidget *parent = nullptr);
+  QProgressBar *ProgressBar1;
+  QLabel *VehiclesLabel;
+  QPushButton *CancelButton;
+};
+
+class TSearchPanelsForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TSearchPanelsForm(QWidget *parent = nullptr);
+  ~TSearchPanelsForm() override;
+
+  // Lends the panels to the main window's drop-downs, puts the page control in
+  // its report tab and wires its Search button and captions.
+  void Attach(TMainForm *main);
+
+  // Where a search reads records (default: the configuration's data folders,
+  // the active account and its geofences).
+  std::function<TReportSource()> SourceProvider;
+  // Whether the account lists can be drawn (default: an active user and a data folder).
+  std::function<bool()> HaveDataFolders;
+
+  // --- operations -----------------------------------------------------------------
+  void SearchToolBarButtonClick();
+  void CancelSearch();
+  bool Searching() const { return FDriver.Running(); }
+  void get_trackersList();
+  void draw_trackersList();
+  void get_userslist();
+  void draw_usersList();
+  void get_collectionsList();
+  void get_geofencesList();
+  void draw_geofencesList();
+  void DateChooserComboBoxChange();
+  void ReportsComboBoxChange();
+  void alarms_list_reset();
+  void ApplySettingsBtnClick();
+  void ApplyBtnClick();
+  void Translation();
+  TReportChoices Choices() const;
+
+  // --- panels and controls --------------------------------------------------------------
+  QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
+  QWidget *UsersListPanel;
+  QComboBox *TrackersTypeComboBox, *ReportsComboBox, *OrderByComboBox, *DateChooserComboBox, *SplitDataComboBox,
+      *FilterComboBox;
+  QLabel *TrackersTypeLabel, *ReportsLabel, *OrderByLabel;
+  QLineEdit *TrackersSearchEdit, *GeoFenceSearchEdit, *FmileageEdit, *MileageLimitAlarmTxt;
+  QToolButton *UsersCollsMenuButton;
+  QPushButton *ApplyUsersButton, *ApplySettingsBtn, *ApplyBtn;
+  TStringGrid *TrackersStringGrid, *UsersStringGrid, *GeoFenceStringGrid;
+  QDateTimeEdit *DateTimePickerFrom, *DateTimePickerTo;
+  QSpinBox *SpeedFromEdit, *SpeedToEdit, *MinuteMinedit, *Hfilter, *Mfilter, *Sfilter, *HhighlightTxt,
+      *MhighlightTxt, *ShighlightTxt;
+  QListWidget *AlarmsCheckListBox, *AlarmsOnlyListBox, *ColumnsCheckListBox;
+  QCheckBox *AlarmsOnlyCheckBox;
+  QToolButton *AlarmsShowButton, *RawDataShowButton, *GridDataShowButton, *HighlightShowButton;
+  QGroupBox *AlarmsGroupBox, *RawDataFilteringGroupBox, *GridDataFilteringGroupBox, *highlightGroupBox;
+  QTabWidget *OPageControl;
+  TWaitingForm *WaitingForm;
+
+  // The tab of a tracker id, or null.
+  TReportTabPage *TabOf(const QString &id) const;
+  TReportTabPage *ActiveTab() const;
+
+ signals:
+  // A search ended (its tabs are in place).
+  void SearchFinished(bool cancelled);
+
+ private:
+  void BuildTrackersPanel();
+  void BuildOtherPanels();
+  void BuildFilteringPanel();
+  void ShowFilterGroup(int index);
+  void ApplyTrackersFilter();
+  void UpdateCaptions();
+  void AlarmItemChanged(int item);
+  void OnTabReady(int position, TReportTabPtr tab);
+  void OnProgress(int done, int count);
+  void OnFinished(bool cancelled, const QString &error);
+  void OPageControlChange();
+  void FreeTabs();
+  TTabLooks Looks() const;
+  QString LangText(QStringView section, QStringView key) const;
+  TTrackerModel SelectedModel() const;
+  static TReportSource DefaultSource();
+
+  TMainForm *FMain = nullptr;
+  TSearchDriver FDriver;
+  std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
+  int FSearchCount = 0;
+  bool FDrawingAlarms = false;
+  TTrackerModel FAlarmModel = TTrackerModel::ZR;
+};
+
+}  // namespace vantrel
