@@ -84,7 +84,8 @@ int UpdateCommand(const QStringList &args) {
     if (!to) throw TCliError{ecUsage, "update download needs --to DIR"};
     return Download(*to);
   }
-  throw TCliError{ecUsage, what.isEmpty() ? QStringLiteral("update needs check or download") : "unknown update command: " + what};
+  throw TCliError{
+      ecUsage, what.isEmpty() ? QStringLiteral("update needs check or download") : "unknown update command: " + what};
 }
 
 }  // namespace vantrel::cli

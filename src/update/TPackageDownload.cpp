@@ -56,7 +56,8 @@ bool TPackageDownload::Start(const QString &baseUrl, const TVersion &version, co
   FExpectedDigest.clear();
   QString why;
   if (CleanUpdateUrl(baseUrl, &why).isEmpty()) {
-    QMetaObject::invokeMethod(this, [this, why] { Fail(why); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, why] { Fail(why); }, Qt::QueuedConnection);
     return true;
   }
   FUrl = PackageUrl(baseUrl, version);
@@ -64,7 +65,8 @@ bool TPackageDownload::Start(const QString &baseUrl, const TVersion &version, co
   FDir = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral("vantrel-update-XXXXXX")));
   if (!FDir->isValid()) {
     const QString error = QStringLiteral("cannot create a temporary folder in %1: %2").arg(parent, FDir->errorString());
-    QMetaObject::invokeMethod(this, [this, error] { Fail(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { Fail(error); }, Qt::QueuedConnection);
     return true;
   }
   FFile.setFileName(FDir->filePath(PackageFileName(version)));
@@ -106,8 +108,10 @@ void TPackageDownload::GetDigest() {
   FReply = FNet.get(request);
   connect(FReply, &QNetworkReply::finished, this, &TPackageDownload::OnDigestFinished);
   connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-    if (received > MaxDigestBody) Fail(QStringLiteral("the package digest is not a SHA-256 digest"));
-    else FTimer.start(FTimeoutMs);
+    if (received > MaxDigestBody)
+      Fail(QStringLiteral("the package digest is not a SHA-256 digest"));
+    else
+      FTimer.start(FTimeoutMs);
   });
   FTimer.start(FTimeoutMs);
 }
@@ -211,9 +215,8 @@ void TPackageDownload::CheckPackageFields() {
       const int colon = line.indexOf(':');
       if (colon > 0) fields[QString::fromUtf8(line.left(colon))] = QString::fromUtf8(line.mid(colon + 1)).trimmed();
     }
-    const QString expected[3][2] = {{"Package", QLatin1String(PackageName)},
-                                    {"Version", FVersion.Text()},
-                                    {"Architecture", PackageArchitecture()}};
+    const QString expected[3][2] = {
+        {"Package", QLatin1String(PackageName)}, {"Version", FVersion.Text()}, {"Architecture", PackageArchitecture()}};
     for (const auto &field : expected)
       if (fields.value(field[0]) != field[1])
         return Fail(QStringLiteral("the package's %1 is \"%2\", expected \"%3\"")

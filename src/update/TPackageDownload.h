@@ -19,8 +19,6 @@
 
 #include "update/TVersionText.h"
 
-
-
 namespace vantrel {
 
 class TPackageDownload : public QObject {

@@ -38,7 +38,9 @@ TUpdateCheck::TUpdateCheck(QObject *parent) : QObject(parent) {
   });
 }
 
-TUpdateCheck::~TUpdateCheck() { Abort(); }
+TUpdateCheck::~TUpdateCheck() {
+  Abort();
+}
 
 bool TUpdateCheck::Start(const QString &baseUrl, const QString &installedText) {
   if (FBusy) return false;
@@ -49,7 +51,8 @@ bool TUpdateCheck::Start(const QString &baseUrl, const QString &installedText) {
   if (base.isEmpty() || !installed) {
     if (!installed) why = QStringLiteral("the installed version is unknown (\"%1\")").arg(installedText);
     // Reported after returning, as every other outcome is.
-    QMetaObject::invokeMethod(this, [this, why] { Done(Failed(why)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, why] { Done(Failed(why)); }, Qt::QueuedConnection);
     return true;
   }
   FInstalled = *installed;
@@ -58,8 +61,10 @@ bool TUpdateCheck::Start(const QString &baseUrl, const QString &installedText) {
   FReply = FNet.get(request);
   connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::OnFinished);
   connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-    if (received > MaxVersionBody) Done(Failed(QStringLiteral("the update server sent no version text")));
-    else FTimer.start(FTimeoutMs);
+    if (received > MaxVersionBody)
+      Done(Failed(QStringLiteral("the update server sent no version text")));
+    else
+      FTimer.start(FTimeoutMs);
   });
   FTimer.start(FTimeoutMs);
   return true;

@@ -11,14 +11,12 @@
 
 #include "update/TVersionText.h"
 
-
-
 namespace vantrel {
 
 struct TUpdateCheckResult {
   bool ok = false;
-  QString error;      // why the check failed (ok false)
-  TVersion server;    // the cleaned server version (ok true)
+  QString error;    // why the check failed (ok false)
+  TVersion server;  // the cleaned server version (ok true)
   TVersion installed;
   bool newer = false;  // server > installed
 };

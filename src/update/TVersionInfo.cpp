@@ -13,7 +13,8 @@ namespace vantrel {
 extern "C" __attribute__((used, section(".vantrel_version"))) const char VantrelVersionBlock[] =
     "CompanyName=Vantrel\0"
     "FileDescription=Vantrel Fleet Management System\0"
-    "FileVersion=" VANTREL_VERSION "\0"
+    "FileVersion=" VANTREL_VERSION
+    "\0"
     "InternalName=vantrel\0"
     "LegalCopyright=Vantrel\0"
     "OriginalFilename=vantrel\0"
@@ -36,8 +37,7 @@ QByteArray SectionBytes(const QString &fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray head = ReadAt(f, 0, sizeof(Elf64_Ehdr));
-  if (head.isEmpty() || std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0 || head[EI_CLASS] != ELFCLASS64)
-    return {};
+  if (head.isEmpty() || std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0 || head[EI_CLASS] != ELFCLASS64) return {};
   Elf64_Ehdr eh;
   std::memcpy(&eh, head.constData(), sizeof eh);
   if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 || eh.e_shstrndx >= eh.e_shnum) return {};
@@ -88,8 +88,6 @@ void TVersionInfo::SetAppName(const QString &fileName) {
   TheAppName = fileName;
   TheInstance.reset();
 }
-
-QString TVersionInfo::getPropertyValue(const QString &name) { return TVersionInfo(TheAppName).Value(name); }
 
 QString OwnFileVersion() {
   TVersionInfo::SetAppName(QCoreApplication::applicationFilePath());

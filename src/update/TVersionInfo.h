@@ -15,15 +15,11 @@ class TVersionInfo {
   static TVersionInfo &getInstance();
   // Sets the file to read and discards the singleton (empty: none).
   static void SetAppName(const QString &fileName);
-  // Reads one value straight from the file named by the application name; empty when absent.
-  static QString getPropertyValue(const QString &name);
 
   // Copies of the "Name=value" entries read (only non-empty values).
   QStringList getProperties() const { return FInfoVersao; }
   QString Value(const QString &name) const;
   QString FileVersion() const { return Value(QStringLiteral("FileVersion")); }
-  QString ProductName() const { return Value(QStringLiteral("ProductName")); }
-  QString CompanyName() const { return Value(QStringLiteral("CompanyName")); }
 
  private:
   explicit TVersionInfo(const QString &fileName);

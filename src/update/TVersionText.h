@@ -26,7 +26,9 @@ std::optional<TVersion> ParseVersionText(const QByteArray &raw);
 std::optional<TVersion> ParseVersionText(const QString &text);
 
 // True when server is a later version than installed.
-inline bool IsNewerVersion(const TVersion &server, const TVersion &installed) { return server > installed; }
+inline bool IsNewerVersion(const TVersion &server, const TVersion &installed) {
+  return server > installed;
+}
 
 // The Debian architecture this program was built for ("amd64", "arm64", ...).
 QString PackageArchitecture();

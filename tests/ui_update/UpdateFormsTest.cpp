@@ -37,7 +37,8 @@ class UpdateForms : public testing::Test {
     Settings().SetInstallCommand(test::RecordingInstallCommand(home.path(), recorded));
     downloader = std::make_unique<TDownloaderForm>();
     updater = std::make_unique<TUpdaterForm>(downloader.get());
-    QObject::connect(downloader.get(), &TDownloaderForm::PackageHandedOver, [this](const QString &p) { handedOver = p; });
+    QObject::connect(downloader.get(), &TDownloaderForm::PackageHandedOver,
+                     [this](const QString &p) { handedOver = p; });
     QObject::connect(updater.get(), &TUpdaterForm::CheckDone, [this] { ++checks; });
   }
   void TearDown() override {
@@ -57,7 +58,9 @@ class UpdateForms : public testing::Test {
     server->Start();
     Settings().SetUpdateUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server->Port()).arg(path));
   }
-  bool WaitForCheck(int count = 1) { return RunUntil([&] { return checks >= count; }); }
+  bool WaitForCheck(int count = 1) {
+    return RunUntil([&] { return checks >= count; });
+  }
   // Under Xvfb with VANTREL_SCREENSHOTS set, the windows are also saved as pictures to look at.
   void Picture(QWidget *w, const char *name) {
     const QString dir = qEnvironmentVariable("VANTREL_SCREENSHOTS");
@@ -97,7 +100,8 @@ TEST_F(UpdateForms, ManualCheckSaysWhyItFailed) {
   Serve(TInstallerFault::None, "1.2.3.4", "elsewhere");
   updater->show();
   ASSERT_TRUE(WaitForCheck());
-  EXPECT_TRUE(updater->lblVersao->text().startsWith("Could not check for updates: ")) << updater->lblVersao->text().toStdString();
+  EXPECT_TRUE(updater->lblVersao->text().startsWith("Could not check for updates: "))
+      << updater->lblVersao->text().toStdString();
   EXPECT_TRUE(updater->lblVersao->text().contains("404"));
   EXPECT_FALSE(updater->DownloadBtn->isVisible());
 }

@@ -116,7 +116,9 @@ TEST_F(UpdateAgainstSim, CheckCleansTheServedVersionText) {
     const TUpdateCheckResult r = Check(c.installed);
     EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
     EXPECT_EQ(r.newer, c.newer);
-    if (c.ok) EXPECT_EQ(r.server.Text().toStdString(), c.version);
+    if (c.ok) {
+      EXPECT_EQ(r.server.Text().toStdString(), c.version);
+    }
     EXPECT_TRUE(r.error.contains(c.error)) << r.error.toStdString();
   }
 }
@@ -168,8 +170,7 @@ TEST_F(UpdateAgainstSim, GoodPackageReachesTheInstallCommand) {
 
   const QString recorded = work.filePath("recorded.deb");
   QString why;
-  ASSERT_TRUE(HandOverPackage(test::RecordingInstallCommand(work.path(), recorded), o.path, &why))
-      << why.toStdString();
+  ASSERT_TRUE(HandOverPackage(test::RecordingInstallCommand(work.path(), recorded), o.path, &why)) << why.toStdString();
   ASSERT_TRUE(RunUntil([&] { return QFileInfo::exists(recorded); }));
   const QByteArray served = server->Answer("/upd/1.2.3.4/64/" + GoodFileName().toUtf8() + ".sha256", 0).body.left(64);
   EXPECT_EQ(Sha256Of(recorded), served);
@@ -195,8 +196,8 @@ TEST_F(UpdateAgainstSim, NothingUnverifiedIsHandedOn) {
       {"no length", TInstallerFault::NoLength, {}, "1.2.3.4", "Content-Length"},
       {"empty file", TInstallerFault::None, {}, "1.2.3.4", "empty package", 1},
       {"not a package", TInstallerFault::None, {}, "1.2.3.4", "not a Debian package", 2},
-      {"other package", TInstallerFault::None, {"vantrel-tools", "1.2.3.4"}, "1.2.3.4", "package is"},
-      {"other version", TInstallerFault::None, {"vantrel", "1.2.3.3"}, "1.2.3.4", "version is"},
+      {"other package", TInstallerFault::None, {"vantrel-tools", "1.2.3.4", ""}, "1.2.3.4", "package is"},
+      {"other version", TInstallerFault::None, {"vantrel", "1.2.3.3", ""}, "1.2.3.4", "version is"},
       {"other architecture", TInstallerFault::None, {"vantrel", "1.2.3.4", "s390x"}, "1.2.3.4", "architecture is"},
   };
   for (const TCase &c : cases) {

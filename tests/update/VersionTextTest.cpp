@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 
 #include "update/TInstallHandOff.h"
-#include "update/TVersionInfo.h"
 #include "update/TTransferMeter.h"
+#include "update/TVersionInfo.h"
 #include "update/TVersionText.h"
 
 namespace vantrel {
@@ -20,8 +20,12 @@ TEST(VersionText, CleanedAndValidated) {
       {"2.1.0.1", "2.1.0.1"},
       {"2.1.0.1\n", "2.1.0.1"},
       {"2.1.0.1\r\n", "2.1.0.1"},
-      {"\xEF\xBB\xBF" "2.1.0.1", "2.1.0.1"},
-      {"\xEF\xBB\xBF" "2.1.0.1\r\n", "2.1.0.1"},
+      {"\xEF\xBB\xBF"
+       "2.1.0.1",
+       "2.1.0.1"},
+      {"\xEF\xBB\xBF"
+       "2.1.0.1\r\n",
+       "2.1.0.1"},
       {"  10.0.0.0 ", "10.0.0.0"},
       {"007.0.0.1", "7.0.0.1"},
       {"2147483647.0.0.0", "2147483647.0.0.0"},
@@ -60,9 +64,9 @@ TEST(VersionText, ComparedPartByPartAsNumbers) {
     const char *server, *installed;
     bool newer;
   } cases[] = {
-      {"2.1.0.1", "2.1.0.0", true},   {"2.0.9.9", "2.1.0.0", false}, {"2.1.0.0", "2.1.0.0", false},
-      {"3.0.0.0", "2.9.9.9", true},   {"10.0.0.0", "9.9.9.9", true}, {"9.9.9.9", "10.0.0.0", false},
-      {"1.10.0.0", "1.9.0.0", true},  {"1.0.0.10", "1.0.0.9", true}, {"1.0.0.0", "1.0.0.1", false},
+      {"2.1.0.1", "2.1.0.0", true},  {"2.0.9.9", "2.1.0.0", false}, {"2.1.0.0", "2.1.0.0", false},
+      {"3.0.0.0", "2.9.9.9", true},  {"10.0.0.0", "9.9.9.9", true}, {"9.9.9.9", "10.0.0.0", false},
+      {"1.10.0.0", "1.9.0.0", true}, {"1.0.0.10", "1.0.0.9", true}, {"1.0.0.0", "1.0.0.1", false},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.server) + " vs " + c.installed);
@@ -71,7 +75,8 @@ TEST(VersionText, ComparedPartByPartAsNumbers) {
 }
 
 TEST(VersionText, PackageFileNameCarriesTheCleanedVersion) {
-  EXPECT_EQ(PackageFileName(*ParseVersionText(QByteArray("\xEF\xBB\xBF" "1.2.3.4\n"))),
+  EXPECT_EQ(PackageFileName(*ParseVersionText(QByteArray("\xEF\xBB\xBF"
+                                                         "1.2.3.4\n"))),
             "vantrel_1.2.3.4_" + PackageArchitecture() + ".deb");
 }
 

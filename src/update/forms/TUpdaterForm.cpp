@@ -51,7 +51,9 @@ void TUpdaterForm::showEvent(QShowEvent *event) {
     return;
   }
   // Queued, so the window is painted before the check starts.
-  if (!FCheck.Running()) QMetaObject::invokeMethod(this, [this] { Checking(true); }, Qt::QueuedConnection);
+  if (!FCheck.Running())
+    QMetaObject::invokeMethod(
+        this, [this] { Checking(true); }, Qt::QueuedConnection);
 }
 
 void TUpdaterForm::Checking(bool manual) {
