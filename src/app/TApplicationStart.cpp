@@ -1,5 +1,6 @@
 #include "app/TApplicationStart.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLabel>
 
@@ -12,6 +13,8 @@
 #include "sync/forms/TAddAccountForm.h"
 #include "sync/forms/TImportDataForm.h"
 #include "storage/SharedModel.h"
+#include "update/forms/TDownloaderForm.h"
+#include "update/forms/TUpdaterForm.h"
 #include "Units/ProgramFolder.h"
 
 namespace vantrel {
@@ -53,6 +56,20 @@ void CreateWindows() {
     return TOptionsHooks::TAccountState{AppSettings.ActiveUser.name,
                                         ConfigDatabase ? static_cast<int>(ConfigDatabase->Folders().size()) : 0};
   };
+  // The update windows, before the options window: creating it may run the
+  // automatic check. A package handed to the system ends the program.
+  auto *downloader = new TDownloaderForm(main);
+  auto *updater = new TUpdaterForm(downloader, main);
+  QObject::connect(&TOptionsHooks::Instance(), &TOptionsHooks::updateCheckRequested, updater,
+                   &TUpdaterForm::CheckAutomatically);
+  QObject::connect(downloader, &TDownloaderForm::PackageHandedOver, main, &TMainForm::ExitApplication);
+  QObject::connect(main->CheckUpdateMenuItem, &QAction::triggered, updater, [updater] {
+    if (updater->isVisible()) updater->Checking(true);
+    else updater->show();
+    updater->raise();
+  });
+  main->CheckUpdateMenuItem->setEnabled(true);
+
   auto *options = new TOptionsForm(main);
   main->SetOptionsWindow(options);
   // First use after Apply: the data-folder window and the account dialog.

@@ -10,6 +10,7 @@
 #include "cli/CliCommon.h"
 #include "cli/ReportCommand.h"
 #include "cli/SyncCommands.h"
+#include "cli/UpdateCommands.h"
 #include "storage/SharedModel.h"
 
 namespace {
@@ -25,11 +26,12 @@ const TCommand Commands[] = {
     {"sync", vantrel::cli::SyncCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
+    {"update", vantrel::cli::UpdateCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report, update (COMMAND --help for each)\n";
 
 }  // namespace
 

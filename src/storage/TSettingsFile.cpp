@@ -148,5 +148,12 @@ QString TSettingsFile::GeocodeUrl() const { return FIni.ReadString(K::Map, K::Ge
 void TSettingsFile::SetGeocodeUrl(const QString &value) { FIni.WriteString(K::Map, K::GeocodeUrl, value); }
 QString TSettingsFile::UpdateUrl() const { return FIni.ReadString(K::Update, K::UpdateUrl, QString()); }
 void TSettingsFile::SetUpdateUrl(const QString &value) { FIni.WriteString(K::Update, K::UpdateUrl, value); }
+QString TSettingsFile::InstallCommand() const {
+  const QString command = FIni.ReadString(K::Update, K::InstallCommand, QString()).trimmed();
+  return command.isEmpty() ? QStringLiteral("xdg-open {file}") : command;
+}
+void TSettingsFile::SetInstallCommand(const QString &value) {
+  FIni.WriteString(K::Update, K::InstallCommand, value);
+}
 
 }  // namespace vantrel

@@ -47,6 +47,7 @@ inline const QString GeocodeUrl = QStringLiteral("GeocodeUrl");
 // updates
 inline const QString Update = QStringLiteral("update");
 inline const QString UpdateUrl = QStringLiteral("URL");
+inline const QString InstallCommand = QStringLiteral("InstallCommand");
 }  // namespace SettingsKeys
 
 // The computer's current offset from UTC in whole hours, fraction dropped.
@@ -138,6 +139,10 @@ class TSettingsFile {
   void SetGeocodeUrl(const QString &value);
   QString UpdateUrl() const;
   void SetUpdateUrl(const QString &value);
+  // How a verified package is handed to the system; "{file}" stands for its
+  // path. Default "xdg-open {file}" (also for an empty value).
+  QString InstallCommand() const;
+  void SetInstallCommand(const QString &value);
 
  private:
   QString SecretKey() const;

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFile>
 
 #include "SimHttp.h"
 #include "SimRecords.h"
@@ -104,18 +106,43 @@ TEST(SimServe, LiveAnswersFollowTheStoredRecords) {
 
 TEST(SimServe, UpdateServerOffersVersionInstallerAndDigest) {
   App();
-  TSimHttpServer server(Options());
+  QTemporaryDir dir;
+  QFile installer(dir.filePath("vantrel_1.2.3.4_amd64.deb"));
+  ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+  installer.write(QByteArray(3000, 'p'));
+  installer.close();
+  TServeOptions o = Options();
+  o.installerPath = installer.fileName();
+  TSimHttpServer server(o);
   server.Start();
   const QString base = QStringLiteral("http://127.0.0.1:%1/upd/").arg(server.Port());
   const TReply version = Get(base + "info.txt");
   EXPECT_EQ(version.status, 200);
-  EXPECT_EQ(version.body, "1.2.3.4");  // no line break: the version check reads the whole body
-  const TReply setup = Get(base + "1.2.3.4/64/setup.exe");
+  EXPECT_EQ(version.body, "1.2.3.4");  // as given: the program cleans what it reads
+  const TReply setup = Get(base + "1.2.3.4/64/vantrel_1.2.3.4_amd64.deb");
   ASSERT_EQ(setup.status, 200);
-  EXPECT_FALSE(setup.body.isEmpty());
-  const TReply digest = Get(base + "1.2.3.4/64/setup.exe.sha256");
-  EXPECT_EQ(digest.body.left(64), QCryptographicHash::hash(setup.body, QCryptographicHash::Sha256).toHex());
-  EXPECT_EQ(Get(base + "9.9.9.9/64/setup.exe").status, 404);
+  EXPECT_EQ(setup.body, QByteArray(3000, 'p'));
+  const TReply digest = Get(base + "1.2.3.4/64/vantrel_1.2.3.4_amd64.deb.sha256");
+  EXPECT_EQ(digest.body, QCryptographicHash::hash(setup.body, QCryptographicHash::Sha256).toHex() +
+                             "  vantrel_1.2.3.4_amd64.deb\n");
+  EXPECT_EQ(Get(base + "9.9.9.9/64/vantrel_1.2.3.4_amd64.deb").status, 404);
+  EXPECT_EQ(Get(base + "1.2.3.4/64/setup.exe").status, 404);
+}
+
+// Without an installer file only the version text is offered.
+TEST(SimServe, UpdateServerWithoutInstallerOffersNoPackage) {
+  App();
+  TSimHttpServer server(Options());
+  server.Start();
+  const QString base = QStringLiteral("http://127.0.0.1:%1/upd/").arg(server.Port());
+  EXPECT_EQ(Get(base + "info.txt").status, 200);
+  EXPECT_EQ(Get(base + "1.2.3.4/64/vantrel_1.2.3.4_amd64.deb").status, 404);
+}
+
+TEST(SimServe, InstallerFaultsByName) {
+  EXPECT_EQ(InstallerFaultByName("slow"), TInstallerFault::Slow);
+  EXPECT_EQ(InstallerFaultByName("status-500"), TInstallerFault::Status500);
+  EXPECT_THROW(InstallerFaultByName("sloow"), std::runtime_error);
 }
 
 }  // namespace

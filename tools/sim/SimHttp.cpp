@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,14 +33,27 @@ void TSimHttpServer::Start() {
 
 int TSimHttpServer::Port() const { return FServer->serverPort(); }
 
+TInstallerFault InstallerFaultByName(const QString &name) {
+  static const std::pair<const char *, TInstallerFault> names[] = {
+      {"wrong-digest", TInstallerFault::WrongDigest}, {"no-digest", TInstallerFault::NoDigest},
+      {"truncated", TInstallerFault::Truncated},      {"status-500", TInstallerFault::Status500},
+      {"slow", TInstallerFault::Slow},                {"no-length", TInstallerFault::NoLength}};
+  for (const auto &[text, fault] : names)
+    if (name == QLatin1String(text)) return fault;
+  throw std::runtime_error("unknown installer fault: " + name.toStdString());
+}
+
 QByteArray TSimHttpServer::Installer() const {
-  if (!FOptions.installerPath.isEmpty()) {
-    QFile f(FOptions.installerPath);
-    if (f.open(QIODevice::ReadOnly)) return f.readAll();
-    return {};
-  }
-  return QByteArrayLiteral("#!/bin/sh\n# Installer offered by the simulated update server.\necho 'Vantrel ") +
-         FOptions.updateVersion.toUtf8() + QByteArrayLiteral(" installer (simulated)'\n");
+  QFile f(FOptions.installerPath);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The version in the installer's address: the offered text without what a
+// careless upload adds around it (byte-order mark, line end).
+QString TSimHttpServer::InstallerVersion() const {
+  QString v = FOptions.updateVersion;
+  if (v.startsWith(QChar(0xFEFF))) v.remove(0, 1);
+  return v.trimmed();
 }
 
 QJsonObject TSimHttpServer::LiveAnswer(const QString &unit, int64_t now) {
@@ -71,10 +87,29 @@ THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
   }
   const QString base = '/' + FOptions.updatePath + '/';
   if (path == base + QStringLiteral("info.txt")) return {200, "text/plain", FOptions.updateVersion.toUtf8()};
-  const QString setup = base + FOptions.updateVersion + QStringLiteral("/64/setup.exe");
-  if (path == setup) return {200, "application/octet-stream", Installer()};
-  if (path == setup + QStringLiteral(".sha256"))
-    return {200, "text/plain", QCryptographicHash::hash(Installer(), QCryptographicHash::Sha256).toHex() + "  setup.exe\n"};
+  if (FOptions.installerPath.isEmpty()) return {404, "text/plain", "not found\n"};
+  const QString name = QFileInfo(FOptions.installerPath).fileName();
+  const QString setup = base + InstallerVersion() + QStringLiteral("/64/") + name;
+  using F = TInstallerFault;
+  const F fault = FOptions.fault;
+  if (path == setup) {
+    if (fault == F::Status500)
+      return {500, "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>\n"};
+    THttpAnswer a{200, "application/octet-stream", Installer()};
+    if (fault == F::Truncated) {
+      a.announcedLength = a.body.size();
+      a.body.truncate(a.body.size() / 2);
+    }
+    a.sendLength = fault != F::NoLength;
+    a.slow = fault == F::Slow;
+    return a;
+  }
+  if (path == setup + QStringLiteral(".sha256") && fault != F::NoDigest) {
+    QByteArray hashed = Installer();
+    if (fault == F::WrongDigest) hashed += "tampered";
+    return {200, "text/plain",
+            QCryptographicHash::hash(hashed, QCryptographicHash::Sha256).toHex() + "  " + name.toUtf8() + "\n"};
+  }
   return {404, "text/plain", "not found\n"};
 }
 
@@ -99,12 +134,31 @@ void TSimHttpServer::OnReadyRead(QTcpSocket *socket) {
   THttpAnswer a;
   if (line.size() < 2 || (line[0] != "GET" && line[0] != "HEAD")) a = {405, "text/plain", "only GET\n"};
   else a = Answer(line[1], QDateTime::currentSecsSinceEpoch());
-  const char *reason = a.status == 200 ? "OK" : a.status == 404 ? "Not Found" : "Method Not Allowed";
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason + "\r\nContent-Type: " + a.contentType +
-                    "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+  const char *reason = a.status == 200   ? "OK"
+                       : a.status == 404 ? "Not Found"
+                       : a.status == 500 ? "Internal Server Error"
+                                         : "Method Not Allowed";
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason + "\r\nContent-Type: " + a.contentType;
+  if (a.sendLength)
+    head += "\r\nContent-Length: " + QByteArray::number(a.announcedLength >= 0 ? a.announcedLength : a.body.size());
+  head += "\r\nConnection: close\r\n\r\n";
   socket->write(head);
-  if (line.value(0) != "HEAD") socket->write(a.body);
+  if (line.value(0) == "HEAD") a.body.clear();
+  if (a.slow) return SendSlowly(socket, a.body);
+  socket->write(a.body);
   socket->disconnectFromHost();
+}
+
+void TSimHttpServer::SendSlowly(QTcpSocket *socket, QByteArray rest) {
+  if (socket->state() != QAbstractSocket::ConnectedState) return;
+  constexpr int Piece = 1024;
+  socket->write(rest.left(Piece));
+  rest.remove(0, std::min<qsizetype>(Piece, rest.size()));
+  if (rest.isEmpty()) return socket->disconnectFromHost();
+  QPointer<QTcpSocket> guard(socket);
+  QTimer::singleShot(50, this, [this, guard, rest] {
+    if (guard) SendSlowly(guard, rest);
+  });
 }
 
 }  // namespace vantrel::sim

@@ -3,8 +3,9 @@
 // unit answers the unit's position at this moment as JSON (all members text),
 // so vehicles move in real time along the same plan the stored records follow.
 // Updates: GET "/<segment>/info.txt" gives the version text, GET
-// "/<segment>/<version>/64/setup.exe" the installer, and ".../setup.exe.sha256"
-// its SHA-256 digest.
+// "/<segment>/<version>/64/<file name>" the installer file given to serve, and
+// ".../<file name>.sha256" its SHA-256 digest. Faults can be asked for, so the
+// program's checks of a download can be tried against real HTTP.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
@@ -20,18 +21,35 @@ class QTcpSocket;
 
 namespace vantrel::sim {
 
+// What goes wrong with the installer when asked to.
+enum class TInstallerFault {
+  None,
+  WrongDigest,    // the .sha256 names another digest
+  NoDigest,       // no .sha256 (404)
+  Truncated,      // Content-Length of the whole file, half of it sent, then the connection closed
+  Status500,      // an error page with status 500 instead of the file
+  Slow,           // the file in 1 KiB pieces, one every 50 ms
+  NoLength,       // no Content-Length; the end of the body is the end of the connection
+};
+// "wrong-digest", "no-digest", "truncated", "status-500", "slow", "no-length"; throws on another name.
+TInstallerFault InstallerFaultByName(const QString &name);
+
 struct TServeOptions {
   TSimWorld world;
   int port = 0;  // 0 = any free port
   QString updatePath = QStringLiteral("vantrel");
   QString updateVersion = QStringLiteral("1.0.0.1");
-  QString installerPath;  // empty = a generated installer
+  QString installerPath;  // empty = no installer offered
+  TInstallerFault fault = TInstallerFault::None;
 };
 
 struct THttpAnswer {
   int status = 200;
   QByteArray contentType = "text/plain";
   QByteArray body;
+  bool sendLength = true;  // a Content-Length header
+  qint64 announcedLength = -1;  // Content-Length when it is not body's size
+  bool slow = false;
 };
 
 class TSimHttpServer : public QObject {
@@ -51,6 +69,8 @@ class TSimHttpServer : public QObject {
  private:
   void OnConnection();
   void OnReadyRead(QTcpSocket *socket);
+  void SendSlowly(QTcpSocket *socket, QByteArray rest);
+  QString InstallerVersion() const;
   TServeOptions FOptions;
   QTcpServer *FServer = nullptr;
   std::map<QString, std::unique_ptr<TVehicleSim>> FVehicles;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
@@ -63,12 +64,15 @@ int main(int argc, char *argv[]) {
   next.last() = QString::number(next.last().toInt() + 1);
   const QCommandLineOption updateVersion("update-version", "serve: version the update server offers (default: this build + 1).",
                                          "version", next.join('.'));
-  const QCommandLineOption installer("installer", "serve: file offered as the installer (default: a generated one).", "file");
+  const QCommandLineOption installer("installer", "serve: package offered at <update address>/<version>/64/<file name>, with its .sha256.", "file");
+  const QCommandLineOption fault("installer-fault",
+                                 "serve: what goes wrong with the installer: wrong-digest, no-digest, truncated, "
+                                 "status-500, slow or no-length.", "fault");
   const QCommandLineOption folder("program-folder", "key: program folder to write \"key\" into.", "dir");
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
   const QCommandLineOption updateUrl("update-url", "key: also set the program folder's update address.", "url");
   p.addOptions({host, port, user, password, prefix, seed, trackers, days, interval, end, until, out, livePort, listen,
-                updatePath, updateVersion, installer, folder, keyText, updateUrl, jobs});
+                updatePath, updateVersion, installer, fault, folder, keyText, updateUrl, jobs});
   p.process(app);
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) {
@@ -126,6 +130,9 @@ int main(int argc, char *argv[]) {
       o.updatePath = p.value(updatePath);
       o.updateVersion = p.value(updateVersion);
       o.installerPath = p.value(installer);
+      if (!o.installerPath.isEmpty() && !QFileInfo(o.installerPath).isFile())
+        throw std::runtime_error("no such installer file: " + o.installerPath.toStdString());
+      if (p.isSet(fault)) o.fault = InstallerFaultByName(p.value(fault));
       TSimHttpServer http(o);
       http.Start();
       Print(QStringLiteral("serving live data and updates on http://127.0.0.1:%1/ (update address http://127.0.0.1:%1/%2)")
