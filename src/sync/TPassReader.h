@@ -1,9 +1,10 @@
 #pragma once
 // The remote side of one tracker's record download: a thread that reads the
 // passes of new records (at most PassRowLimit rows each, in increasing gm_id)
-// from the record host while the download writes the pass before, so that
-// reading and writing overlap. Two pass buffers take turns, so at most two
-// passes are in memory: the one being written and the one being read.
+// from the record host and hands them on in chunks of one batch, so the
+// download writes a batch as soon as it has arrived while the next rows are
+// read. At most one pass's worth of chunks waits to be written, so no more
+// than two passes are ever in memory.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -49,18 +50,15 @@ class TRows {
   std::vector<size_t> FEnds;
 };
 
-// One pass as read from the record host.
-struct TFetchedPass {
+// Up to BatchRows rows of one pass, in order. A pass arrives as its full
+// chunks followed by a last chunk that ends it (the rest, possibly none).
+struct TFetchedChunk {
   TRows Rows;
-  bool Stopped = false;  // a stop request cut the read short; the rows read are dropped
+  bool PassEnd = false;  // the last chunk of its pass
+  bool Stopped = false;  // with PassEnd: a stop request cut the read short and its rows were dropped
+  int PassRows = 0;      // with PassEnd: how many rows the pass read
   int RowCount() const { return Rows.Count() / 9; }
 };
-
-// The gm_id after which the pass following a pass of rowCount rows starts:
-// the last row of the pass's last full batch is the newest one written (the
-// rows after it are fetched again by the next pass). -1 when rowCount rows end
-// the download (at most batchRows).
-int64_t NextPassStart(const TRows &rows, int rowCount, int batchRows);
 
 class TPassReader {
  public:
@@ -72,16 +70,19 @@ class TPassReader {
   TPassReader &operator=(const TPassReader &) = delete;
 
   void Start();
-  // The next pass in order, waiting until it is read; rethrows what ended the
-  // reader with an error. The last pass is one of at most BatchRows rows or a
-  // stopped one; Take must not be called after it.
-  std::unique_ptr<TFetchedPass> Take();
-  // Gives a written pass's buffer back for the reading of the next pass.
-  void Release(std::unique_ptr<TFetchedPass> pass);
+  // The next chunk in order, waiting until it is read; rethrows what ended
+  // the reader with an error. The last pass is one of at most BatchRows rows
+  // or a stopped one; Take must not be called after its last chunk.
+  std::unique_ptr<TFetchedChunk> Take();
+  // Gives a written chunk's buffer back for the reading of the next rows.
+  void Release(std::unique_ptr<TFetchedChunk> chunk);
 
  private:
   void Run();
-  void ReadPass(TFetchedPass &pass);
+  // Reads one pass after FAfter; false when it ends the download.
+  bool ReadPass();
+  std::unique_ptr<TFetchedChunk> FreeChunk();  // waits for room; null when abandoned
+  void Publish(std::unique_ptr<TFetchedChunk> chunk);
   bool Stopping() const { return FStop || FAbandon; }
 
   std::unique_ptr<TConnection> FRemote;
@@ -91,8 +92,9 @@ class TPassReader {
   std::atomic<bool> FAbandon{false};
   std::mutex FMutex;
   std::condition_variable FChanged;
-  std::vector<std::unique_ptr<TFetchedPass>> FFree;  // buffers ready to be read into
-  std::deque<std::unique_ptr<TFetchedPass>> FReady;  // passes read, in order
+  int FAllocated = 0;                                 // chunk buffers made so far
+  std::vector<std::unique_ptr<TFetchedChunk>> FFree;  // buffers ready to be read into
+  std::deque<std::unique_ptr<TFetchedChunk>> FReady;  // chunks read, in order
   std::exception_ptr FError;
   bool FEnded = false;  // the reader's thread has read its last pass (or failed)
   std::thread FThread;

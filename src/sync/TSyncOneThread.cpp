@@ -47,31 +47,49 @@ namespace {
 // the highest gm_id, found through the primary key instead of a scan.
 const QString LastStoredId = QStringLiteral("SELECT gm_id FROM gps_Track ORDER BY id DESC LIMIT 1");
 
-// Writes one batch in one transaction. The write lock is taken first and the
-// file's last gm_id read under it: a batch that does not begin above it is
+// Writes batches into one record database, each in one transaction, with
+// statements prepared once per download. The write lock is taken first and
+// the file's last gm_id read under it: a batch that does not begin above it is
 // refused, so two writers of one file can never store a record twice.
-void WriteBatch(TConnection &local, TPreparedStatement &insert, TQuery &lastStored,
-                const std::vector<std::string_view> &batch) {
-  local.InsertData(QStringLiteral("BEGIN IMMEDIATE"));
-  try {
-    lastStored.Open();
-    const int64_t last = lastStored.Eof() ? 0 : SqlInteger(lastStored.FieldBytes(0));
-    const bool stored = !lastStored.Eof() && SqlInteger(batch[0]) <= last;
-    lastStored.Close();
-    if (stored)
-      throw EDatabaseError(QStringLiteral("Records up to %1 are stored already (another synchronisation wrote this "
-                                          "tracker); nothing of this batch was written.")
-                               .arg(last));
-    insert.ExecuteText(batch);
-    local.InsertData(QStringLiteral("END"));
-  } catch (...) {
+class TBatchWriter {
+ public:
+  explicit TBatchWriter(TConnection &local)
+      : FLocal(local),
+        FBegin(local.Prepare(QStringLiteral("BEGIN IMMEDIATE"))),
+        FEnd(local.Prepare(QStringLiteral("END"))),
+        FFullBatch(local.Prepare(BatchInsertSql(BatchRows))),
+        FLastStored(local.SetupQuery(LastStoredId)) {}
+
+  void Write(const std::vector<std::string_view> &batch) {
+    const int rows = static_cast<int>(batch.size() / 9);
+    std::unique_ptr<TPreparedStatement> shorter;
+    if (rows != BatchRows) shorter = FLocal.Prepare(BatchInsertSql(rows));
+    FBegin->ExecuteText({});
     try {
-      local.InsertData(QStringLiteral("ROLLBACK"));
+      FLastStored->Open();
+      const int64_t last = FLastStored->Eof() ? 0 : SqlInteger(FLastStored->FieldBytes(0));
+      const bool stored = !FLastStored->Eof() && SqlInteger(batch[0]) <= last;
+      FLastStored->Close();
+      if (stored)
+        throw EDatabaseError(QStringLiteral("Records up to %1 are stored already (another synchronisation wrote this "
+                                            "tracker); nothing of this batch was written.")
+                                 .arg(last));
+      (shorter ? *shorter : *FFullBatch).ExecuteText(batch);
+      FEnd->ExecuteText({});
     } catch (...) {
+      try {
+        FLocal.InsertData(QStringLiteral("ROLLBACK"));
+      } catch (...) {
+      }
+      throw;
     }
-    throw;
   }
-}
+
+ private:
+  TConnection &FLocal;
+  std::unique_ptr<TPreparedStatement> FBegin, FEnd, FFullBatch;
+  std::unique_ptr<TQuery> FLastStored;
+};
 
 }  // namespace
 
@@ -160,44 +178,37 @@ void TSyncOneThread::Download() {
   // Increasing gm_id order is what lets a pass resume after the newest stored record.
   const QString passSql = "SELECT * FROM `" + Schemas::TrackerDatabase(D) + "`.`" + Schemas::TrackerTable(D) +
                           "` where  gm_id > ? ORDER BY gm_id LIMIT " + QString::number(PassRowLimit) + " ;";
-  // The next pass is read from the record host while this thread writes the current one.
+  // The record host is read on the reader's thread while this one writes.
   TPassReader reader(std::move(remote), passSql, L, FStopSyncOne);
   reader.Start();
-  auto fullBatch = local->Prepare(BatchInsertSql(BatchRows));
-  auto lastStored = local->SetupQuery(LastStoredId);
-  // The batch's cells point into the pass, which stays untouched while they are written.
+  TBatchWriter writer(*local);
   std::vector<std::string_view> batch;
   batch.reserve(static_cast<size_t>(BatchRows) * 9);
 
   while (!FStopSyncOne) {
     FSession->get_UpdateStatus(ssDownloading, FId);
-    std::unique_ptr<TFetchedPass> pass = reader.Take();
-    if (pass->Stopped) FSession->get_UpdateStatus(ssStopped, FId);
-    const TRows &rows = pass->Rows;
-    const int R = pass->RowCount();
-    if (R == 0) {
-      FStopSyncOne = true;  // up to date
-    } else {
-      // Batches of BatchRows rows, one transaction each. Rows after the last
-      // full batch of a pass longer than BatchRows are left for the next pass,
-      // which fetches them again after the newest stored gm_id.
-      batch.clear();
-      int j = 0;
-      FSession->get_UpdateStatus(ssSaving, FId);
-      for (int k = 1; k <= R && !FStopSyncOne; ++k) {
-        for (int c = 0; c < 9; ++c) batch.push_back(rows.Cell((k - 1) * 9 + c));
-        ++j;
-        if (j == BatchRows || (R <= BatchRows && k == R)) {
-          WriteBatch(*local, j == BatchRows ? *fullBatch : *local->Prepare(BatchInsertSql(j)), *lastStored, batch);
-          newest.Add(batch);
-          emit FSession->RecordsWritten(FId, j);
-          batch.clear();
-          j = 0;
-          if (R <= BatchRows) FStopSyncOne = true;
-        }
+    bool saving = false;
+    for (bool passEnded = false; !passEnded && !FStopSyncOne;) {
+      std::unique_ptr<TFetchedChunk> chunk = reader.Take();
+      passEnded = chunk->PassEnd;
+      if (chunk->Stopped) FSession->get_UpdateStatus(ssStopped, FId);
+      // Every full batch is written. The rest of a pass is written only when
+      // the whole pass is that short; after a longer pass the next one reads
+      // those rows again after the newest stored gm_id.
+      const int n = chunk->RowCount();
+      if (n > 0 && (n == BatchRows || chunk->PassRows <= BatchRows)) {
+        if (!saving) FSession->get_UpdateStatus(ssSaving, FId), saving = true;
+        batch.clear();
+        // The batch's cells point into the chunk, which stays untouched while they are written.
+        for (int c = 0; c < n * 9; ++c) batch.push_back(chunk->Rows.Cell(c));
+        writer.Write(batch);
+        newest.Add(batch);
+        emit FSession->RecordsWritten(FId, n);
       }
+      // A pass of at most BatchRows rows (none: up to date) ends the download.
+      if (passEnded && chunk->PassRows <= BatchRows) FStopSyncOne = true;
+      reader.Release(std::move(chunk));
     }
-    reader.Release(std::move(pass));
     FinishPass(*info, U, newest);
   }
 }

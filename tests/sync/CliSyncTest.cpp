@@ -128,23 +128,25 @@ TEST_F(CliSyncTest, KilledAtRandomMomentsThenRunAgainLeavesExactCopies) {
 
 TEST_F(CliSyncTest, OneSynchronisationOfAnAccountAtATimeAcrossProcesses) {
   const QStringList tids = {"91", "92", "93"};
-  for (const QString &tid : tids) Service->AddTracker({tid, "U" + tid, "L" + tid, "1", "1", 20000});
+  for (const QString &tid : tids) Service->AddTracker({tid, "U" + tid, "L" + tid, "1", "1", 40000});
   ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+  const QString lockFile = TSyncRunLock::FileNameIn(AccountPath(Service->Udbs("1")));
 
-  // Two runs started at the same moment (a scheduled job meeting another): one runs, the other is refused.
+  // A second run started while the first one runs (a scheduled job meeting
+  // another): one runs, the other is refused.
   QProcess first, second;
   StartSync(first);
+  for (int i = 0; i < 2000 && !QFileInfo::exists(lockFile) && first.state() == QProcess::Running; ++i) QThread::msleep(5);
   StartSync(second);
   ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
-  QList<int> codes = {first.exitCode(), second.exitCode()};
-  std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(codes, QList<int>({0, 2}));
-  const QString refusal = QString::fromUtf8((first.exitCode() == 2 ? first : second).readAllStandardError());
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 2);
+  const QString refusal = QString::fromUtf8(second.readAllStandardError());
   EXPECT_TRUE(refusal.contains("another synchronisation of this account is running (process ")) << refusal.toStdString();
   ExpectExactCopies(tids);
 
   // The program's window holds the lock: the command line is refused, naming it, or waits with --wait.
-  Service->AddRecords("92", 20001, 20700);
+  Service->AddRecords("92", 40001, 40700);
   QProcess waiting;
   {
     TSyncRunLock window(AccountPath(Service->Udbs("1")));
@@ -160,8 +162,8 @@ TEST_F(CliSyncTest, OneSynchronisationOfAnAccountAtATimeAcrossProcesses) {
   EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
   ExpectExactCopies(tids);
 
-  // Two waiting runs at once both end well, one after the other.
-  Service->AddRecords("93", 20001, 21000);
+  // Two waiting runs started at the same moment both end well, one after the other.
+  Service->AddRecords("93", 40001, 41000);
   StartSync(first, {"--wait"});
   StartSync(second, {"--wait"});
   ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
