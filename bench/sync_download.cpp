@@ -75,8 +75,10 @@ void Drop(const TServerEnv &s, const QString &central, int trackers) {
   for (int t = 0; t < trackers; ++t) admin.InsertData("DROP DATABASE IF EXISTS `" + Schemas::TrackerDatabase(Tdbs(t)) + "`");
 }
 
-// The raw rate: stream every row, insert it with one prepared statement, one transaction per table.
-int64_t Raw(const TServerEnv &s, const QString &folder, int trackers) {
+// The raw rate: stream every row, insert it with one prepared statement, one
+// transaction per table. With recordIndex the table also has the index every
+// record database keeps (for information: the budget is against the plain table).
+int64_t Raw(const TServerEnv &s, const QString &folder, int trackers, bool recordIndex = false) {
   int64_t total = 0;
   for (int t = 0; t < trackers; ++t) {
     MYSQL *m = mysql_init(nullptr);
@@ -86,6 +88,7 @@ int64_t Raw(const TServerEnv &s, const QString &folder, int trackers) {
     sqlite3_open((folder + "/raw" + QString::number(t)).toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, Schemas::CreateGpsTrack.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (recordIndex) sqlite3_exec(db, Schemas::CreateGmIndex.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
@@ -198,6 +201,9 @@ int main(int argc, char **argv) {
     const QString rawFolder = dir.filePath("raw" + QString::number(round));
     QDir().mkpath(rawFolder);
     const double raw = timed("raw (read + prepared insert)", [&] { Raw(s, rawFolder, trackers); });
+    const QString indexedFolder = dir.filePath("indexed" + QString::number(round));
+    QDir().mkpath(indexedFolder);
+    timed("raw, with the record index", [&] { Raw(s, indexedFolder, trackers, true); });
     ones.push_back(timed("download, 1 worker", [&] { run("one", 1); }) / raw);
     threes.push_back(timed("download, 3 workers", [&] { run("three", 3); }) / raw);
     std::printf("  ratios: 1 worker %.2f, 3 workers %.2f\n", ones.back(), threes.back());
