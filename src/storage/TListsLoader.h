@@ -45,6 +45,9 @@ class TListsNotifier : public QObject {
   // The last data folder was removed: every list that depends on the account
   // database is emptied (synchronisation, geofence, POI and users lists).
   void AccountListsEmptied();
+  // The account's users or collections were rewritten, or the active account
+  // or its data folders changed: the search window's users list follows.
+  void UsersListsChanged();
   // A queued reload failed; nothing is shown to the user.
   void ReloadFailed(const QString &message);
 };

@@ -21,6 +21,7 @@
 
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
+#include "reports/forms/TSearchPanelsForm.h"
 #include "options/TOptionsValues.h"
 #include "shell/ShellSteps.h"
 #include "storage/SharedModel.h"
@@ -322,6 +323,22 @@ TEST_F(SyncWindow, RoundFromTheWindowShowsStatusesAndLastUpdates) {
   Window->AllTrackersRadioButton->setChecked(true);
   EXPECT_TRUE(Window->TrackersSearchEdit->text().isEmpty());
   EXPECT_EQ(Window->SyncStringGrid->VisibleRowCount(), 3);
+}
+
+TEST_F(SyncWindow, TheSearchWindowListsTheUsersAndTrackersOfTheFirstRound) {
+  // Signed in, never synchronised: the account's users are not stored yet.
+  SignedInWithFolder();
+  AddTrackers({{"31", 10}, {"32", 0}});
+  Open();
+  auto *search = new TSearchPanelsForm(Main);
+  search->Attach(Main);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(search->UsersStringGrid->RowCount(), 0);
+  EXPECT_EQ(search->TrackersStringGrid->RowCount(), 0);
+  ASSERT_EQ(RunRound(), soCompleted);
+  EXPECT_TRUE(WaitUntil([&] { return search->TrackersStringGrid->RowCount() == 2; }))
+      << search->TrackersStringGrid->RowCount();
+  EXPECT_GT(search->UsersStringGrid->RowCount(), 0);
 }
 
 TEST_F(SyncWindow, RedrawDuringARoundKeepsTheMarksOfItsTrackers) {

@@ -117,6 +117,11 @@ TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
   RegisterTranslation(TTranslationSlot::SearchWindow, this, [this] { Translation(); });
   connect(&ListsNotifier(), &TListsNotifier::TrackerListsChanged, this, &TSearchPanelsForm::get_trackersList);
   connect(&ListsNotifier(), &TListsNotifier::GeofenceListsChanged, this, &TSearchPanelsForm::get_geofencesList);
+  // The trackers listed come from the checked users, so they follow a new users list.
+  connect(&ListsNotifier(), &TListsNotifier::UsersListsChanged, this, [this] {
+    get_userslist();
+    get_trackersList();
+  });
   connect(&ListsNotifier(), &TListsNotifier::AccountListsEmptied, this, [this] {
     get_userslist();
     get_geofencesList();

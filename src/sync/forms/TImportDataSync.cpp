@@ -288,6 +288,8 @@ void TImportDataForm::FillUsersGrid() {
   grid->HideColumn(3);
   grid->SetTitleChecked(true);
   const int generation = ++FUsersGeneration;
+  // Whatever made this list change, the search window's users list follows.
+  emit ListsNotifier().UsersListsChanged();
   // Without an account or a data folder the information database is not the shown account's.
   if (AppSettings.ActiveUser.id.isEmpty() || DataFolderListBox->count() == 0 || AppSettings.Path.isEmpty()) {
     FUsersPending = false;
