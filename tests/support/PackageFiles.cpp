@@ -13,19 +13,19 @@
 
 namespace vantrel::test {
 
-QString BuildPackage(const QString &dir, const TPackageSpec &spec, const QString &fileName) {
-  const QString arch = spec.arch.isEmpty() ? PackageArchitecture() : spec.arch;
-  const QString root = dir + "/root-" + spec.name + spec.version + arch;
+QString BuildPackage(const QString &dir, const TPackageFields &fields, const QString &fileName) {
+  const QString arch = fields.arch.isEmpty() ? PackageArchitecture() : fields.arch;
+  const QString root = dir + "/root-" + fields.name + fields.version + arch;
   QDir().mkpath(root + "/DEBIAN");
-  QDir().mkpath(root + "/usr/share/doc/" + spec.name);
+  QDir().mkpath(root + "/usr/share/doc/" + fields.name);
   QFile control(root + "/DEBIAN/control");
   EXPECT_TRUE(control.open(QIODevice::WriteOnly));
   control.write(QStringLiteral("Package: %1\nVersion: %2\nArchitecture: %3\nMaintainer: Tests <t@example.org>\n"
                                "Description: package for the update tests\n")
-                    .arg(spec.name, spec.version, arch)
+                    .arg(fields.name, fields.version, arch)
                     .toUtf8());
   control.close();
-  QFile data(root + "/usr/share/doc/" + spec.name + "/noise");
+  QFile data(root + "/usr/share/doc/" + fields.name + "/noise");
   EXPECT_TRUE(data.open(QIODevice::WriteOnly));
   QByteArray noise = "seed";
   for (int i = 0; i < 1000; ++i) data.write(noise = QCryptographicHash::hash(noise, QCryptographicHash::Sha256));

@@ -6,13 +6,13 @@
 
 namespace vantrel::test {
 
-struct TPackageSpec {
+struct TPackageFields {
   QString name = "vantrel", version = "1.2.3.4", arch;  // arch empty: this build's
 };
 
 // Builds a package with dpkg-deb into dir/fileName and returns its path. Its
 // content does not compress, so a slow transfer takes many pieces.
-QString BuildPackage(const QString &dir, const TPackageSpec &spec, const QString &fileName);
+QString BuildPackage(const QString &dir, const TPackageFields &fields, const QString &fileName);
 
 QByteArray Sha256Of(const QString &path);
 

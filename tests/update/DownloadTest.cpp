@@ -27,7 +27,7 @@ using sim::TInstallerFault;
 using test::BuildPackage;
 using test::RunUntil;
 using test::Sha256Of;
-using test::TPackageSpec;
+using test::TPackageFields;
 
 void App() {
   static int argc = 1;
@@ -183,7 +183,7 @@ TEST_F(UpdateAgainstSim, NothingUnverifiedIsHandedOn) {
   struct TCase {
     const char *what;
     TInstallerFault fault;
-    TPackageSpec spec;
+    TPackageFields fields;
     const char *version;  // asked for
     const char *error;
     int contents = 0;  // 1: an empty file, 2: not a package
@@ -206,7 +206,7 @@ TEST_F(UpdateAgainstSim, NothingUnverifiedIsHandedOn) {
     QDir().mkpath(dir);
     QString package = dir + "/" + GoodFileName();
     if (c.contents == 0) {
-      package = BuildPackage(dir, c.spec, GoodFileName());
+      package = BuildPackage(dir, c.fields, GoodFileName());
     } else {
       QFile f(package);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
