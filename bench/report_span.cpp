@@ -15,6 +15,7 @@
 #include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
+#include "BenchRecords.h"
 
 using namespace vantrel;
 
@@ -33,13 +34,7 @@ double Median(std::vector<double> v) {
 }
 
 void WriteYear(const QString &path, int n) {
-  const auto db = TConnection::Sqlite(path);
-  db->Connect(true);
-  db->InsertData(Schemas::CreateGpsTrack);
-  db->InsertData("BEGIN");
-  const auto insert = db->Prepare(
-      "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
-      "values (?,?,?,?,?,?,?,?,'0')");
+  bench::TRecordFileWriter file(path);
   const int64_t step = Year / n;
   std::vector<std::string> v(8);
   for (int i = 0; i < n; ++i) {
@@ -47,9 +42,9 @@ void WriteYear(const QString &path, int n) {
     v = {std::to_string(i + 1),         std::to_string(Start + i * step), "24.4" + std::to_string(i % 997),
          "54.3" + std::to_string(i % 991), std::to_string(speed),         std::to_string(i % 360),
          std::to_string(1000 + i / 10),  "1,35,9,20,0,1,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
-    insert->ExecuteText({v.begin(), v.end()});
+    file.Add(v);
   }
-  db->InsertData("END");
+  file.Commit();
 }
 
 // The track query over [from, to] as the loader runs it, every column read as text.
@@ -78,16 +73,7 @@ int main(int argc, char **argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   QTemporaryDir dir;
-  const QString account = dir.path() + "/acc";
-  QDir().mkpath(account);
-  {
-    const auto info = TConnection::Sqlite(account + "/info");
-    info->Connect(true);
-    info->InsertData(Schemas::CreateTrks);
-    info->InsertData(
-        "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
-        "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
-  }
+  const QString account = bench::MakeOneTrackerAccount(dir.path());
   const QString file = account + "/trk_t1";
   auto start = std::chrono::steady_clock::now();
   WriteYear(file, n);

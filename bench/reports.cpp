@@ -17,6 +17,7 @@
 
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
+#include "BenchRecords.h"
 
 using namespace vantrel;
 
@@ -51,13 +52,7 @@ double PeakMB() {
 
 // One PX740 tracker: runs of driving and parking, events, inputs.
 void WriteRecords(const QString &path, int n) {
-  const auto db = TConnection::Sqlite(path);
-  db->Connect(true);
-  db->InsertData(Schemas::CreateGpsTrack);
-  db->InsertData("BEGIN");
-  const auto insert = db->Prepare(
-      "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
-      "values (?,?,?,?,?,?,?,?,'0')");
+  bench::TRecordFileWriter file(path);
   double odo = 1000;
   std::vector<std::string> v(8);
   for (int i = 0; i < n; ++i) {
@@ -77,9 +72,9 @@ void WriteRecords(const QString &path, int n) {
                                            : 35) +
            ",9,20,0,1,0,0,0," + std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," +
            (moving ? "1" : std::to_string((i / 13) % 2)) + ",0,0,0,0,0,0,3E8";
-    insert->ExecuteText({v.begin(), v.end()});
+    file.Add(v);
   }
-  db->InsertData("END");
+  file.Commit();
 }
 
 // The statement the loader runs, every column read as text.
@@ -114,16 +109,7 @@ int main(int argc, char **argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const QStringList steps = QString(argc > 2 ? argv[2] : "raw,historical,daily,whole").split(',');
   QTemporaryDir dir;
-  const QString account = dir.path() + "/acc";
-  QDir().mkpath(account);
-  {
-    const auto info = TConnection::Sqlite(account + "/info");
-    info->Connect(true);
-    info->InsertData(Schemas::CreateTrks);
-    info->InsertData(
-        "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
-        "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
-  }
+  const QString account = bench::MakeOneTrackerAccount(dir.path());
   auto start = std::chrono::steady_clock::now();
   WriteRecords(account + "/trk_t1", n);
   std::printf("records: %d written in %.2f s\n", n, Seconds(start));

@@ -19,6 +19,8 @@
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConnection.h"
+#include "BenchRecords.h"
+#include "BenchSearchWindow.h"
 #include "widgets/TStringGrid.h"
 
 using namespace vantrel;
@@ -28,13 +30,7 @@ namespace {
 constexpr int64_t Start = 1772323200;  // 2026-03-01 00:00 UTC
 
 void WriteRecords(const QString &path, int n, int seed) {
-  const auto db = TConnection::Sqlite(path);
-  db->Connect(true);
-  db->InsertData(Schemas::CreateGpsTrack);
-  db->InsertData("BEGIN");
-  const auto insert = db->Prepare(
-      "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
-      "values (?,?,?,?,?,?,?,?,'0')");
+  bench::TRecordFileWriter file(path);
   double odo = 1000;
   std::vector<std::string> v(8);
   for (int i = 0; i < n; ++i) {
@@ -45,9 +41,9 @@ void WriteRecords(const QString &path, int n, int seed) {
          "54.3" + std::to_string(1000 + i % 991), std::to_string(speed), std::to_string(i % 360),
          std::to_string(odo), "1,35,9,20,0,1,0,0,0," + std::to_string((i / 7) % 2) + ",0,0,0,0,0,0,0,1," +
                                   (moving ? "1" : "0") + ",0,0,0,0,0,0,3E8"};
-    insert->ExecuteText({v.begin(), v.end()});
+    file.Add(v);
   }
-  db->InsertData("END");
+  file.Commit();
 }
 
 }  // namespace
@@ -90,16 +86,7 @@ int main(int argc, char **argv) {
   AppSettings.ActiveUser.priv = "1";
 
   TMainForm main;
-  auto *form = new TSearchPanelsForm(&main);
-  form->HaveDataFolders = [] { return true; };
-  form->SourceProvider = [&] {
-    TReportSource s;
-    s.AccountDb = "acc";
-    s.DataFolders = {dir.path()};
-    s.InfoPath = account + "/info";
-    return s;
-  };
-  form->Attach(&main);
+  auto *form = bench::AttachSearchWindow(main, dir.path());
   main.resize(1280, 800);
   main.show();
   TranslationAll();

@@ -21,6 +21,8 @@
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConnection.h"
+#include "BenchRecords.h"
+#include "BenchSearchWindow.h"
 #include "widgets/TStringGrid.h"
 
 using namespace vantrel;
@@ -30,21 +32,15 @@ namespace {
 constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
 
 void WriteRecords(const QString &path, int n) {
-  const auto db = TConnection::Sqlite(path);
-  db->Connect(true);
-  db->InsertData(Schemas::CreateGpsTrack);
-  db->InsertData("BEGIN");
-  const auto insert = db->Prepare(
-      "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
-      "values (?,?,?,?,?,?,?,?,'0')");
+  bench::TRecordFileWriter file(path);
   std::vector<std::string> v(8);
   for (int i = 0; i < n; ++i) {
     v = {std::to_string(i + 1),         std::to_string(Start + int64_t(i) * 10), "24.4" + std::to_string(i % 997),
          "54.3" + std::to_string(i % 991), std::to_string((i / 40) % 3 ? 50 : 0), std::to_string(i % 360),
          std::to_string(1000 + i / 10),  "1,35,9,20,0,1,0,0,0," + std::to_string(i % 2) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
-    insert->ExecuteText({v.begin(), v.end()});
+    file.Add(v);
   }
-  db->InsertData("END");
+  file.Commit();
 }
 
 double Median(std::vector<double> v) {
@@ -59,16 +55,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   QTemporaryDir dir;
-  const QString account = dir.path() + "/acc";
-  QDir().mkpath(account);
-  {
-    const auto info = TConnection::Sqlite(account + "/info");
-    info->Connect(true);
-    info->InsertData(Schemas::CreateTrks);
-    info->InsertData(
-        "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
-        "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
-  }
+  const QString account = bench::MakeOneTrackerAccount(dir.path());
   WriteRecords(account + "/trk_t1", n);
   std::printf("records: %d\n", n);
 
@@ -85,16 +72,7 @@ int main(int argc, char **argv) {
   TrackersDic.Assign({{"t1", t}});
 
   TMainForm main;
-  auto *form = new TSearchPanelsForm(&main);
-  form->HaveDataFolders = [] { return true; };
-  form->SourceProvider = [&] {
-    TReportSource s;
-    s.AccountDb = "acc";
-    s.DataFolders = {dir.path()};
-    s.InfoPath = account + "/info";
-    return s;
-  };
-  form->Attach(&main);
+  auto *form = bench::AttachSearchWindow(main, dir.path());
   main.show();
   form->TrackersTypeComboBox->setCurrentIndex(1);
   QApplication::processEvents();
