@@ -288,8 +288,10 @@ void TImportDataForm::FillUsersGrid() {
   grid->HideColumn(3);
   grid->SetTitleChecked(true);
   const int generation = ++FUsersGeneration;
-  // Whatever made this list change, the search window's users list follows.
-  emit ListsNotifier().UsersListsChanged();
+  // Whatever made this list change, the search window's users list follows;
+  // during a round only at its end, as a read now would wait on the run's
+  // writes to the information database on the UI thread.
+  if (!Running()) emit ListsNotifier().UsersListsChanged();
   // Without an account or a data folder the information database is not the shown account's.
   if (AppSettings.ActiveUser.id.isEmpty() || DataFolderListBox->count() == 0 || AppSettings.Path.isEmpty()) {
     FUsersPending = false;
@@ -410,6 +412,7 @@ void TImportDataForm::draw_LastUpdate(qint64 lastUpdate, int id) {
 
 void TImportDataForm::draw_AfterSync(int outcome, const QString &message) {
   if (FSession) FSession->StopSyn();
+  emit ListsNotifier().UsersListsChanged();
   TimerCheck.stop();
   FRoundIds.clear();
   SetRunningControls(false);
