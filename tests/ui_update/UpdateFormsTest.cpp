@@ -2,6 +2,8 @@
 // against the simulated update server.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +161,21 @@ TEST_F(UpdateForms, CloseCancelsASlowDownload) {
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath())) << "its temporary folder is gone";
   EXPECT_EQ(downloader->ErrorBox, nullptr);
   EXPECT_TRUE(handedOver.isEmpty());
+}
+
+// Screen readers name every control of both windows (a button by its caption,
+// a value field by its own accessible name).
+TEST_F(UpdateForms, EveryControlHasAnAccessibleName) {
+  for (QWidget *root : std::initializer_list<QWidget *>{updater.get(), downloader.get()})
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+      if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QProgressBar *>(w) && !qobject_cast<QLabel *>(w))
+        continue;
+      QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(a, nullptr);
+      EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+          << root->metaObject()->className() << " " << w->objectName().toStdString() << " "
+          << w->metaObject()->className();
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ void TDownloaderForm::Translation() {
   CloseButton->setAccessibleName(c._close);
   SizeReceived->setAccessibleName(c._sizereceived);
   SpeedDownload->setAccessibleName(c._downloadspeed);
+  DownloadProgressBar->setAccessibleName(c._download);
   setLayoutDirection(LanguageDirection());
 }
 

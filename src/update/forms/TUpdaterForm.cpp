@@ -41,6 +41,9 @@ void TUpdaterForm::Translation() {
   if (!Lang.main.checkupdate.isEmpty()) setWindowTitle(Lang.main.checkupdate);
   DownloadBtn->setText(Lang.messages_labels.downlaod);
   DownloadBtn->setAccessibleName(DownloadBtn->text());
+  // The two lines are empty until a check has run; their names say what they will hold.
+  lblCurrentVersion->setAccessibleName(Lang.messages_labels.currentversion);
+  lblVersao->setAccessibleName(Lang.main.checkupdate);
   setLayoutDirection(LanguageDirection());
 }
 
