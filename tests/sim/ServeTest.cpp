@@ -14,17 +14,10 @@
 
 #include "SimHttp.h"
 #include "SimRecords.h"
+#include "SimTestApp.h"
 
 namespace vantrel::sim {
 namespace {
-
-QCoreApplication *App() {
-  static int argc = 1;
-  static char name[] = "test_sim";
-  static char *argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return QCoreApplication::instance();
-}
 
 struct TReply {
   int status = 0;

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -19,7 +21,7 @@
 namespace vantrel::sim {
 
 TSimHttpServer::TSimHttpServer(TServeOptions options, QObject *parent)
-    : QObject(parent), FOptions(std::move(options)), FServer(new QTcpServer(this)) {
+    : QObject(parent), FOptions(std::move(options)), FServer(new QTcpServer(this)), FMap(FOptions.world) {
   connect(FServer, &QTcpServer::newConnection, this, &TSimHttpServer::OnConnection);
 }
 
@@ -85,6 +87,7 @@ THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
     if (live.isEmpty()) return {404, "application/json", "{}"};
     return {200, "application/json", QJsonDocument(live).toJson(QJsonDocument::Compact)};
   }
+  if (std::optional<THttpAnswer> map = MapAnswer(path, query)) return *map;
   const QString base = '/' + FOptions.updatePath + '/';
   if (path == base + QStringLiteral("info.txt")) return {200, "text/plain", FOptions.updateVersion.toUtf8()};
   if (FOptions.installerPath.isEmpty()) return {404, "text/plain", "not found\n"};
@@ -113,6 +116,37 @@ THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
   return {404, "text/plain", "not found\n"};
 }
 
+std::optional<THttpAnswer> TSimHttpServer::MapAnswer(const QString &path, const QUrlQuery &query) {
+  static const QRegularExpression tilePath(QStringLiteral("^/tiles/([^/]+)/([^/]+)/([^/]+)\\.png$"));
+  const auto json = [](int status, const QJsonDocument &doc) {
+    return THttpAnswer{status, "application/json; charset=utf-8", doc.toJson(QJsonDocument::Compact)};
+  };
+  const auto refused = [&](const char *why) { return json(400, QJsonDocument(QJsonObject{{"error", why}})); };
+  const auto item = [&](const char *name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
+  if (const QRegularExpressionMatch m = tilePath.match(path); m.hasMatch()) {
+    const std::optional<TTileKey> key = ParseTileKey(m.captured(1), m.captured(2), m.captured(3));
+    if (!key) return THttpAnswer{400, "text/plain", "no such tile\n"};
+    return THttpAnswer{200, "image/png", FMap.Tile(*key)};
+  }
+  const bool search = path == QLatin1String("/search"), reverse = path == QLatin1String("/reverse");
+  if (!search && !reverse) return std::nullopt;
+  if (query.hasQueryItem(QStringLiteral("format")) && !item("format").startsWith(QLatin1String("json")))
+    return refused("only format=json is served");
+  if (search) {
+    const QString q = item("q");
+    if (q.trimmed().isEmpty() || q.size() > 256) return refused("q is missing or too long");
+    bool ok = true;
+    const int limit = query.hasQueryItem(QStringLiteral("limit")) ? item("limit").toInt(&ok) : 10;
+    if (!ok || limit < 1) return refused("limit is not a positive whole number");
+    return json(200, QJsonDocument(FMap.Search(q, std::min(limit, 50))));
+  }
+  bool okLat = false, okLng = false;
+  const double lat = item("lat").toDouble(&okLat), lng = item("lon").toDouble(&okLng);
+  if (!okLat || !okLng || !std::isfinite(lat) || !std::isfinite(lng) || std::abs(lat) > 90 || std::abs(lng) > 180)
+    return refused("lat and lon must be coordinates in degrees");
+  return json(200, QJsonDocument(FMap.Reverse(lat, lng)));
+}
+
 void TSimHttpServer::OnConnection() {
   while (QTcpSocket *socket = FServer->nextPendingConnection()) {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
@@ -135,6 +169,7 @@ void TSimHttpServer::OnReadyRead(QTcpSocket *socket) {
   if (line.size() < 2 || (line[0] != "GET" && line[0] != "HEAD")) a = {405, "text/plain", "only GET\n"};
   else a = Answer(line[1], QDateTime::currentSecsSinceEpoch());
   const char *reason = a.status == 200   ? "OK"
+                       : a.status == 400 ? "Bad Request"
                        : a.status == 404 ? "Not Found"
                        : a.status == 500 ? "Internal Server Error"
                                          : "Method Not Allowed";

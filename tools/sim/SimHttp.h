@@ -6,18 +6,23 @@
 // "/<segment>/<version>/64/<file name>" the installer file given to serve, and
 // ".../<file name>.sha256" its SHA-256 digest. Faults can be asked for, so the
 // program's checks of a download can be tried against real HTTP.
+// Map: GET "/tiles/<z>/<x>/<y>.png" a tile of the city, "/search?q=…" and
+// "/reverse?lat=…&lon=…" Nominatim-shaped JSON (TSimMap).
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "SimDriving.h"
+#include "SimMap.h"
 #include "SimWorld.h"
 
 class QTcpServer;
 class QTcpSocket;
+class QUrlQuery;
 
 namespace vantrel::sim {
 
@@ -60,13 +65,15 @@ class TSimHttpServer : public QObject {
   // Listens on 127.0.0.1; throws std::runtime_error when the port is taken.
   void Start();
   int Port() const;
-  // The answer to a request target ("/?id=...", "/vantrel/info.txt", ...) at time now.
+  // The answer to a request target ("/?id=...", "/vantrel/info.txt", "/tiles/...", ...) at time now.
   THttpAnswer Answer(const QByteArray &target, int64_t now);
   // The live answer for a unit at time now (empty when the unit is unknown).
   QJsonObject LiveAnswer(const QString &unit, int64_t now);
   QByteArray Installer() const;
 
  private:
+  // Tiles and geocoding; nothing when the path is not one of theirs.
+  std::optional<THttpAnswer> MapAnswer(const QString &path, const QUrlQuery &query);
   void OnConnection();
   void OnReadyRead(QTcpSocket *socket);
   void SendSlowly(QTcpSocket *socket, QByteArray rest);
@@ -74,6 +81,7 @@ class TSimHttpServer : public QObject {
   TServeOptions FOptions;
   QTcpServer *FServer = nullptr;
   std::map<QString, std::unique_ptr<TVehicleSim>> FVehicles;
+  TSimMap FMap;  // after FOptions: it draws FOptions.world
 };
 
 }  // namespace vantrel::sim

@@ -1,8 +1,8 @@
 // vantrel-sim: a stand-in for the tracking service (MySQL side, live-data
 // host and update server) for tests and the demo.
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "SimDatabase.h"
 #include "SimHttp.h"
 #include "SimKey.h"
+#include "storage/TIniFile.h"
 #include "storage/TSettingsFile.h"
 
 using namespace vantrel;
@@ -29,7 +30,7 @@ const char *const Usage =
     "Usage: vantrel-sim COMMAND [options]\n"
     "  seed    create the service's databases and weeks of records (drops the prefix's databases first)\n"
     "  append  add the records of the time passed since the last seed or append\n"
-    "  serve   answer live-data requests (GET /?id=UNIT) and the update server on loopback\n"
+    "  serve   answer live-data requests (GET /?id=UNIT), the update server, map tiles and geocoding on loopback\n"
     "  key     write the program folder's \"key\" file for the simulated central directory\n"
     "  drop    remove the prefix's databases\n"
     "The MariaDB password is taken from --password or the VANTREL_SIM_PASSWORD variable.\n";
@@ -37,7 +38,9 @@ const char *const Usage =
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  QCoreApplication app(argc, argv);
+  // Map tiles are painted with text; no screen is needed for that.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vantrel-sim"));
   QCommandLineParser p;
   p.setApplicationDescription(QString::fromLatin1(Usage));
@@ -71,8 +74,11 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption folder("program-folder", "key: program folder to write \"key\" into.", "dir");
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
   const QCommandLineOption updateUrl("update-url", "key: also set the program folder's update address.", "url");
+  const QCommandLineOption mapUrl("map-url",
+                                  "key: also point the program folder's map at this server (tiles, geocoder, the city's centre).",
+                                  "url");
   p.addOptions({host, port, user, password, prefix, seed, trackers, days, interval, end, until, out, livePort, listen,
-                updatePath, updateVersion, installer, fault, folder, keyText, updateUrl, jobs});
+                updatePath, updateVersion, installer, fault, folder, keyText, updateUrl, mapUrl, jobs});
   p.process(app);
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) {
@@ -116,6 +122,15 @@ int main(int argc, char *argv[]) {
       Print(QStringLiteral("wrote %1").arg(WriteKeyFile(p.value(folder), server, w.CentralDatabase(), p.value(keyText))));
       if (p.isSet(updateUrl))
         TSettingsFile(QDir(p.value(folder)).filePath(SettingsKeys::FileName)).SetUpdateUrl(p.value(updateUrl));
+      if (p.isSet(mapUrl)) {
+        const QString base = p.value(mapUrl).endsWith('/') ? p.value(mapUrl).chopped(1) : p.value(mapUrl);
+        TSettingsFile settings(QDir(p.value(folder)).filePath(SettingsKeys::FileName));
+        settings.SetTileUrl(base + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+        settings.SetGeocodeUrl(base);
+        TIniFile(QDir(p.value(folder)).filePath(SettingsKeys::FileName))
+            .WriteString(SettingsKeys::Map, QStringLiteral("Center"),
+                         QStringLiteral("%1,%2,12").arg(w.center.lat, 0, 'f', 6).arg(w.center.lng, 0, 'f', 6));
+      }
     } else if (command == QLatin1String("drop")) {
       DropWorld(server, pre);
       Print(QStringLiteral("dropped the databases of prefix %1").arg(pre));
@@ -135,7 +150,7 @@ int main(int argc, char *argv[]) {
       if (p.isSet(fault)) o.fault = InstallerFaultByName(p.value(fault));
       TSimHttpServer http(o);
       http.Start();
-      Print(QStringLiteral("serving live data and updates on http://127.0.0.1:%1/ (update address http://127.0.0.1:%1/%2)")
+      Print(QStringLiteral("serving live data, updates and the map on http://127.0.0.1:%1/ (update address http://127.0.0.1:%1/%2)")
                 .arg(http.Port()).arg(o.updatePath));
       return app.exec();
     } else {
