@@ -1,7 +1,9 @@
 #include "cli/CliCommon.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "options/LanguageFiles.h"
 #include "storage/ConfigSetup.h"
 #include "storage/SharedModel.h"
 #include "storage/TSettingsFile.h"
@@ -58,6 +60,14 @@ QString LoadProgramSettings() {
   TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
   AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
   return LoadCentralConnection(settings);
+}
+
+TLangText LanguageTexts(const TSettingsFile &settings) {
+  const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
+  QString file = FindLanguageFile(files, settings.Language());
+  if (file.isEmpty()) file = QStringLiteral("English.ini");
+  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
+  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
 }
 
 }  // namespace vantrel::cli

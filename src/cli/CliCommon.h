@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "records/TrackerModels.h"
+
+namespace vantrel {
+class TSettingsFile;
+}
+
 namespace vantrel::cli {
 
 // Exit codes of every command.
@@ -47,5 +53,8 @@ QString CsvField(const QString &value);
 // folder (AppSettings.AppPath) into AppSettings. Returns why the central
 // directory cannot be reached (not configured, damaged), or empty.
 QString LoadProgramSettings();
+
+// The texts of the chosen language file (English when the choice has no file).
+TLangText LanguageTexts(const TSettingsFile &settings);
 
 }  // namespace vantrel::cli

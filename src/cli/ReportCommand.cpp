@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/CliCommon.h"
-#include "options/LanguageFiles.h"
 #include "reports/ReportDisplay.h"
 #include "reports/Reports.h"
 #include "storage/Schemas.h"
@@ -47,15 +46,6 @@ int ParseInt(const QString &text, const char *what) {
   const int v = text.toInt(&ok);
   if (!ok) throw Usage(QStringLiteral("%1 must be a whole number: %2").arg(what, text));
   return v;
-}
-
-// The texts of the chosen language file (English when the choice has no file).
-TLangText LanguageTexts(const TSettingsFile &settings) {
-  const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
-  QString file = FindLanguageFile(files, settings.Language());
-  if (file.isEmpty()) file = QStringLiteral("English.ini");
-  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
-  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
 }
 
 // Streams text to a file or standard output.

@@ -27,13 +27,8 @@ namespace {
 const char *const SyncUsage = "usage: vantrel-cli [--home DIR] sync [--tracker ID]... [--quiet] [--wait]\n";
 const char *const TrackersUsage = "usage: vantrel-cli [--home DIR] trackers [--format csv|json]\n";
 
-struct TActiveState {
-  TStoredAccount Account;
-  QStringList Folders;
-  QString AccountPath;
-};
+}  // namespace
 
-// The active account and its folder; refused when either is missing.
 TActiveState ActiveState() {
   TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
   const auto active = config.ActiveAccount();
@@ -50,7 +45,6 @@ TActiveState ActiveState() {
   return s;
 }
 
-// Tracker ids in the list's order (by vehicle), as the window would check them.
 QStringList TrackerIdsByVehicle() {
   auto trackers = TrackersDic.ToArray();
   std::sort(trackers.begin(), trackers.end(), [](const auto &a, const auto &b) {
@@ -60,8 +54,6 @@ QStringList TrackerIdsByVehicle() {
   for (const auto &t : trackers) ids << t.first;
   return ids;
 }
-
-}  // namespace
 
 int SyncCommand(const QStringList &args) {
   TArgs a(args);

@@ -45,6 +45,17 @@ TInstallerFault InstallerFaultByName(const QString &name) {
   throw std::runtime_error("unknown installer fault: " + name.toStdString());
 }
 
+TLiveFault LiveFaultByName(const QString &name) {
+  static const std::pair<const char *, TLiveFault> names[] = {{"delay", TLiveFault::Delay},
+                                                              {"status-500", TLiveFault::Status500},
+                                                              {"empty", TLiveFault::Empty},
+                                                              {"garbage", TLiveFault::Garbage},
+                                                              {"stale", TLiveFault::Stale}};
+  for (const auto &[text, fault] : names)
+    if (name == QLatin1String(text)) return fault;
+  throw std::runtime_error("unknown live fault: " + name.toStdString());
+}
+
 QByteArray TSimHttpServer::Installer() const {
   QFile f(FOptions.installerPath);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -83,9 +94,17 @@ THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
   const QString path = url.path();
   const QUrlQuery query(url);
   if (path == QLatin1String("/") && query.hasQueryItem(QStringLiteral("id"))) {
-    const QJsonObject live = LiveAnswer(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), now);
+    const QString unit = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const auto fault = FOptions.liveFaults.find(unit);
+    const TLiveFault f = fault == FOptions.liveFaults.end() ? TLiveFault::None : fault->second;
+    if (f == TLiveFault::Status500) return {500, "text/html", "<html><body>500 Internal Server Error</body></html>\n"};
+    if (f == TLiveFault::Empty) return {200, "application/json", "{}"};
+    if (f == TLiveFault::Garbage) return {200, "application/json", "gm_time=<b>oops</b>\n"};
+    const QJsonObject live = LiveAnswer(unit, f == TLiveFault::Stale ? now - 25 * 3600 : now);
     if (live.isEmpty()) return {404, "application/json", "{}"};
-    return {200, "application/json", QJsonDocument(live).toJson(QJsonDocument::Compact)};
+    THttpAnswer a{200, "application/json", QJsonDocument(live).toJson(QJsonDocument::Compact)};
+    if (f == TLiveFault::Delay) a.delayMs = 30000;
+    return a;
   }
   if (std::optional<THttpAnswer> map = MapAnswer(path, query)) return *map;
   const QString base = '/' + FOptions.updatePath + '/';
@@ -177,8 +196,16 @@ void TSimHttpServer::OnReadyRead(QTcpSocket *socket) {
   if (a.sendLength)
     head += "\r\nContent-Length: " + QByteArray::number(a.announcedLength >= 0 ? a.announcedLength : a.body.size());
   head += "\r\nConnection: close\r\n\r\n";
-  socket->write(head);
   if (line.value(0) == "HEAD") a.body.clear();
+  if (a.delayMs > 0) {
+    QPointer<QTcpSocket> guard(socket);
+    return QTimer::singleShot(a.delayMs, this, [guard, head, body = a.body] {
+      if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+      guard->write(head + body);
+      guard->disconnectFromHost();
+    });
+  }
+  socket->write(head);
   if (a.slow) return SendSlowly(socket, a.body);
   socket->write(a.body);
   socket->disconnectFromHost();

@@ -39,6 +39,18 @@ enum class TInstallerFault {
 // "wrong-digest", "no-digest", "truncated", "status-500", "slow", "no-length"; throws on another name.
 TInstallerFault InstallerFaultByName(const QString &name);
 
+// What goes wrong with one unit's live answers when asked to.
+enum class TLiveFault {
+  None,
+  Delay,      // the answer 30 s late (a hung host)
+  Status500,  // an error page with status 500
+  Empty,      // "{}"
+  Garbage,    // a body that is not JSON
+  Stale,      // a record 25 hours old
+};
+// "delay", "status-500", "empty", "garbage", "stale"; throws on another name.
+TLiveFault LiveFaultByName(const QString &name);
+
 struct TServeOptions {
   TSimWorld world;
   int port = 0;  // 0 = any free port
@@ -46,6 +58,7 @@ struct TServeOptions {
   QString updateVersion = QStringLiteral("1.0.0.1");
   QString installerPath;  // empty = no installer offered
   TInstallerFault fault = TInstallerFault::None;
+  std::map<QString, TLiveFault> liveFaults;  // by unit
 };
 
 struct THttpAnswer {
@@ -55,6 +68,7 @@ struct THttpAnswer {
   bool sendLength = true;  // a Content-Length header
   qint64 announcedLength = -1;  // Content-Length when it is not body's size
   bool slow = false;
+  int delayMs = 0;  // the whole answer held back this long
 };
 
 class TSimHttpServer : public QObject {

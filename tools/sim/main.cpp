@@ -74,11 +74,14 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption folder("program-folder", "key: program folder to write \"key\" into.", "dir");
   const QCommandLineOption keyText("keytext", "key: key text of the cipher (default: settings.ini's, else a new one).", "text");
   const QCommandLineOption updateUrl("update-url", "key: also set the program folder's update address.", "url");
+  const QCommandLineOption liveFault("live-fault",
+                                     "serve: what goes wrong with one unit's live answers, as UNIT=FAULT (delay, "
+                                     "status-500, empty, garbage or stale); may be repeated.", "unit=fault");
   const QCommandLineOption mapUrl("map-url",
                                   "key: also point the program folder's map at this server (tiles, geocoder, the city's centre).",
                                   "url");
   p.addOptions({host, port, user, password, prefix, seed, trackers, days, interval, end, until, out, livePort, listen,
-                updatePath, updateVersion, installer, fault, folder, keyText, updateUrl, mapUrl, jobs});
+                updatePath, updateVersion, installer, fault, folder, keyText, updateUrl, mapUrl, liveFault, jobs});
   p.process(app);
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) {
@@ -148,6 +151,11 @@ int main(int argc, char *argv[]) {
       if (!o.installerPath.isEmpty() && !QFileInfo(o.installerPath).isFile())
         throw std::runtime_error("no such installer file: " + o.installerPath.toStdString());
       if (p.isSet(fault)) o.fault = InstallerFaultByName(p.value(fault));
+      for (const QString &each : p.values(liveFault)) {
+        const qsizetype eq = each.lastIndexOf('=');
+        if (eq <= 0) throw std::runtime_error("--live-fault needs UNIT=FAULT: " + each.toStdString());
+        o.liveFaults[each.left(eq)] = LiveFaultByName(each.mid(eq + 1));
+      }
       TSimHttpServer http(o);
       http.Start();
       Print(QStringLiteral("serving live data, updates and the map on http://127.0.0.1:%1/ (update address http://127.0.0.1:%1/%2)")

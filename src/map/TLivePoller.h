@@ -1,0 +1,74 @@
+#pragma once
+// Asks the live-data hosts for the latest record of every tracker of the live
+// batches, a round per batch about every 10 seconds, on one worker thread with
+// one network manager and a bounded number of requests in flight. Only the
+// newest result per tracker waits for the window, so a slow window never
+// builds up a queue. Stop aborts what is in flight and joins the worker.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "map/LiveDecoding.h"
+
+namespace vantrel {
+
+// What one request for one tracker gave: an answer, or why there is none.
+struct TLiveResult {
+  QString id;
+  std::optional<TLiveAnswer> answer;
+  QString error;
+};
+
+struct TLivePollerOptions {
+  int intervalMs = 10000;  // pause between the end of a batch's round and its next round
+  int timeoutMs = 5000;    // a host that has not answered by then counts as failed for this round
+  int maxInFlight = 16;
+  bool once = false;       // one round per batch, then RoundsFinished
+};
+
+class TLiveWorker;
+
+class TLivePoller : public QObject {
+  Q_OBJECT
+ public:
+  explicit TLivePoller(TLivePollerOptions options = {}, QObject *parent = nullptr);
+  ~TLivePoller() override;
+
+  // Starts the worker; rounds begin for the batches given (now or later).
+  void Start();
+  // The batches to poll (copied). A batch not polled yet gets its first round
+  // at once; batches already polled take their new ids at their next round.
+  void SetBatches(const std::vector<QStringList> &batches);
+  // Aborts what is in flight and joins the worker (within about a second);
+  // results not taken yet are dropped. Start may follow.
+  void Stop();
+  bool Running() const { return FThread.isRunning(); }
+  // The newest result per tracker since the last call, oldest first.
+  std::vector<TLiveResult> TakeResults();
+
+ signals:
+  // Results are waiting; sent once until TakeResults has taken them.
+  void ResultsReady();
+  // Once mode: every batch has had its round.
+  void RoundsFinished();
+
+ private:
+  friend class TLiveWorker;
+  void Deliver(TLiveResult result);  // worker thread
+
+  TLivePollerOptions FOptions;
+  QThread FThread;
+  TLiveWorker *FWorker = nullptr;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;  // guards the members below
+  std::vector<QStringList> FBatches;
+  std::vector<TLiveResult> FResults;
+  bool FNotified = false;
+};
+
+}  // namespace vantrel
