@@ -72,20 +72,6 @@ class TStatusDecoder {
 
 }  // namespace
 
-TTrackingCells TrackingGridTitles(const TLangText &lang) {
-  TTrackingCells t;
-  t[2] = lang(u"trackers_labels", u"driver");
-  t[3] = lang(u"trackers_labels", u"vehicle");
-  t[4] = lang(u"trackers_labels", u"unitid");
-  static const char16_t *const keys[] = {u"time",    u"lat",     u"lng",     u"address", u"speed",     u"direction",
-                                         u"signal",  u"State",   u"power",   u"input1",  u"input2",    u"input3",
-                                         u"input4",  u"input5",  u"output1", u"output2", u"output3",   u"output4",
-                                         u"output5", u"ad1",     u"ad2",     u"area",    u"mileage",   u"timeinterval",
-                                         u"overspeed", u"gpsqsignal", u"gsmqsignal"};
-  for (size_t i = 0; i < std::size(keys); ++i) t[5 + i] = lang(u"gprs_labels", keys[i]);
-  return t;
-}
-
 TLiveStatus DecodeLiveStatus(const QString &ttype, const QString &data, const QString &inputs, double lat, double lng,
                              const TLangText &lang) {
   TLiveStatus s;
@@ -282,16 +268,6 @@ TLiveRow BuildLiveRow(const TLiveAnswer &answer, const std::vector<TGFObj> &geof
   f.limit = Number(c[29]);
   row.icons = ChooseLiveIcons(Text(j, "timg"), f);
   return row;
-}
-
-int LiveRowIndex(int dataRows, const std::function<QString(int row)> &unitOf, const QString &unit) {
-  int empty = -1;
-  for (int r = 1; r <= dataRows; ++r) {
-    const QString u = unitOf(r);
-    if (u == unit) return r;
-    if (empty < 0 && u.isEmpty()) empty = r;
-  }
-  return empty;
 }
 
 }  // namespace vantrel

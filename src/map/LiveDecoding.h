@@ -5,22 +5,14 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
+#include "map/TrackingGrid.h"
 #include "records/TrackerModels.h"
 #include "storage/SharedModel.h"
 
 namespace vantrel {
-
-// Columns of the map window's tracking grid: 0 row number, 1 follow check box, 2..31 texts.
-inline constexpr int TrackingGridColumns = 32;
-using TTrackingCells = std::array<QString, TrackingGridColumns>;
-
-// Titles of the tracking grid (language texts; column 0 and 1 empty).
-TTrackingCells TrackingGridTitles(const TLangText &lang);
 
 // gm_data decoded by tracker type: cells 11..25, 28, 30, 31 and the power-cut flag.
 struct TLiveStatus {
@@ -67,10 +59,5 @@ struct TLiveRow {
 // nowUtc decides staleness (more than 24 whole hours since the record).
 TLiveRow BuildLiveRow(const TLiveAnswer &answer, const std::vector<TGFObj> &geofences, qint64 nowUtc,
                       const TLangText &lang);
-
-// The data row (1-based; row 0 holds the titles) a unit's answer goes into:
-// the row of that unit, else the single row whose unit is still empty, else
-// none (-1: append a row). unitOf(row) reads a data row's unit cell.
-int LiveRowIndex(int dataRows, const std::function<QString(int row)> &unitOf, const QString &unit);
 
 }  // namespace vantrel

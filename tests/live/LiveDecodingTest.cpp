@@ -146,10 +146,10 @@ TEST(LiveRows, CellsIconsAndBadNumbers) {
 TEST(LiveRows, AUnitKeepsItsRowAndOnlyARowWithoutUnitIsReused) {
   const QStringList units = {"", "A", "B"};  // rows 1..3
   const auto unitOf = [&](int row) { return units[row - 1]; };
-  EXPECT_EQ(LiveRowIndex(3, unitOf, "B"), 3);
-  EXPECT_EQ(LiveRowIndex(3, unitOf, "C"), 1);
+  EXPECT_EQ(TrackingRowIndex(3, unitOf, "B"), 3);
+  EXPECT_EQ(TrackingRowIndex(3, unitOf, "C"), 1);
   const QStringList full = {"A", "B"};
-  EXPECT_EQ(LiveRowIndex(2, [&](int row) { return full[row - 1]; }, "C"), -1);
+  EXPECT_EQ(TrackingRowIndex(2, [&](int row) { return full[row - 1]; }, "C"), -1);
 }
 
 TEST(LiveBatches, GroupsOfUpTo21WithoutDuplicates) {
