@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/SharedModel.h"
+#include "sync/AccountRights.h"
 #include "sync/TSyncSession.h"
 
 namespace vantrel {
@@ -25,14 +26,6 @@ int ConcurrencyLimit(int queueLength);
 // The remote user query for a privilege "1" to "4" (U bound as often as the
 // query has "?"), or empty for any other value.
 QString UsersQueryFor(const QString &priv, int *boundCount = nullptr);
-
-// Whether the account found in step 1 may synchronise; reason names the refusal.
-struct TAccountCheck {
-  bool Valid = false;
-  QString Reason;
-};
-TAccountCheck ValidateAccount(const TActiveUser &user, const QString &loginName, const QString &loginDigest,
-                              const QDateTime &now);
 
 class TSyncThread {
  public:

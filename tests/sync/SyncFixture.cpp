@@ -67,7 +67,7 @@ TFakeService::TFakeService() {
   Company("CREATE TABLE usrs (uid INT PRIMARY KEY, uname VARCHAR(64), upass VARCHAR(64), uemail VARCHAR(64), umain INT, "
           "upriv VARCHAR(2), utimezone VARCHAR(8), ucreatedate VARCHAR(20), uexpiredate VARCHAR(20), uactive VARCHAR(2), "
           "udbs VARCHAR(64))");
-  Company("CREATE TABLE gf (gf_id INT PRIMARY KEY, gf_name VARCHAR(64), gf_data TEXT, gf_trks TEXT)");
+  Company("CREATE TABLE gf (gf_id INT AUTO_INCREMENT PRIMARY KEY, gf_name VARCHAR(64), gf_data TEXT, gf_trks TEXT)");
   Company("INSERT INTO gf VALUES (1,'Depot \"A\"','(24.7,46.6),(24.8,46.6),(24.8,46.7)','')");
 }
 
@@ -100,7 +100,7 @@ void TFakeService::AddUser(const TFixtureUser &u) {
   db->InsertData("CREATE TABLE `" + Schemas::RemoteCollTable(udbs) + "` (collid INT PRIMARY KEY, collname VARCHAR(64), colldesc VARCHAR(255))");
   db->InsertData("INSERT INTO `" + Schemas::RemoteCollTable(udbs) + "` VALUES (1,'North',''),(2,'South','d')");
   db->InsertData("CREATE TABLE `" + Schemas::RemotePoiTable(udbs) +
-                 "` (poi_id INT PRIMARY KEY, poi_img VARCHAR(64), poi_lat VARCHAR(20), poi_lon VARCHAR(20), "
+                 "` (poi_id INT AUTO_INCREMENT PRIMARY KEY, poi_img VARCHAR(64), poi_lat VARCHAR(20), poi_lon VARCHAR(20), "
                  "poi_name VARCHAR(64), poi_desc VARCHAR(255))");
   db->InsertData("INSERT INTO `" + Schemas::RemotePoiTable(udbs) + "` VALUES (1,'fuel.png','24.7','46.6','Station ''7''','')");
 }

@@ -19,7 +19,7 @@ using sim::TLiveFault;
 
 QCoreApplication *App() {
   static int argc = 1;
-  static char name[] = "test_live";
+  static char name[] = "test_tracking";
   static char *argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
   return QCoreApplication::instance();
