@@ -1,5 +1,7 @@
 #include "map/TrackingGrid.h"
 
+#include "map/TrackingMap.h"
+
 namespace vantrel {
 
 TTrackingCells TrackingGridTitles(const TLangText &lang) {
@@ -24,6 +26,12 @@ int TrackingRowIndex(int dataRows, const std::function<QString(int row)> &unitOf
     if (empty < 0 && u.isEmpty()) empty = r;
   }
   return empty;
+}
+
+int TrackingRowOfUnit(const ITrackingMap &map, const QString &unit) {
+  for (int r = 1; r <= map.TrackingRowCount(); ++r)
+    if (map.TrackingCell(4, r) == unit) return r;
+  return -1;
 }
 
 }  // namespace vantrel

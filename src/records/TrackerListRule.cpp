@@ -92,4 +92,25 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
   return rows;
 }
 
+std::vector<TTrackerGroup> TrackerGroups(const std::vector<TTrackerObj> &trackers, TListOrder order,
+                                         const std::vector<QStringList> &groups) {
+  std::vector<TTrackerGroup> out;
+  for (const QStringList &g : groups) {
+    TTrackerGroup group{g.value(1), {}};
+    const QString id = g.value(0);
+    for (const TTrackerObj &t : trackers) {
+      int times = 0;
+      if (order == TListOrder::Users) {
+        times = InUsers(t, {id}) ? 1 : 0;
+      } else {
+        for (const QJsonValue &e : QJsonDocument::fromJson(t.Collections.toUtf8()).array())
+          times += int(e.toObject().value(QStringLiteral("value")).toString().split(QLatin1Char(',')).count(id));
+      }
+      for (int i = 0; i < times; ++i) group.Trackers.emplace_back(t.id, t.VehicleReg);
+    }
+    out.push_back(std::move(group));
+  }
+  return out;
+}
+
 }  // namespace vantrel

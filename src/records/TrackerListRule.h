@@ -53,4 +53,16 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
                                               const QStringList &checkedIds, int typePosition,
                                               bool listsAvailable);
 
+// One group of the live tracking tree: a listed user or collection and its
+// trackers (id, vehicle) in dictionary order. A tracker is under a user whose
+// uid is one of its "users" (ignoring case), under a collection once for every
+// piece of a "value" of its JSON collection list that equals the collection id.
+struct TTrackerGroup {
+  QString Name;
+  std::vector<std::pair<QString, QString>> Trackers;
+};
+// groups: (id, name) rows of UsersListQuery or CollectionsListQuery, in their order.
+std::vector<TTrackerGroup> TrackerGroups(const std::vector<TTrackerObj> &trackers, TListOrder order,
+                                         const std::vector<QStringList> &groups);
+
 }  // namespace vantrel

@@ -1,0 +1,93 @@
+#include "map/TLiveTracking.h"
+
+#include <QDateTime>
+
+#include "map/LiveDecoding.h"
+
+namespace vantrel {
+
+TLiveTracking::TLiveTracking(ITrackingMap &map, TLangText lang, TLivePollerOptions options, QObject *parent)
+    : QObject(parent), FMap(map), FLang(std::move(lang)), FPoller(std::make_unique<TLivePoller>(options)) {
+  connect(FPoller.get(), &TLivePoller::ResultsReady, this, &TLiveTracking::DrawResults);
+}
+
+TLiveTracking::~TLiveTracking() { StopPolling(); }
+
+void TLiveTracking::Check(const QString &trackerId) {
+  if (FBatches.Add(trackerId) && Polling()) FPoller->SetBatches(FBatches.Batches());
+}
+
+bool TLiveTracking::Uncheck(const QString &trackerId) {
+  if (!FBatches.Remove(trackerId)) return false;
+  if (Polling()) FPoller->SetBatches(FBatches.Batches());
+  const QString unit = TrackersDic.Value(trackerId).UnitID;
+  FMap.PageCall(QStringLiteral("DeleteOneRealTime"), {unit});
+  if (const int row = TrackingRowOfUnit(FMap, unit); row > 0) FMap.RemoveTrackingRow(row);
+  if (!FBatches.Ids().isEmpty()) return false;
+  Clear();
+  return true;
+}
+
+void TLiveTracking::Play() {
+  if (FBatches.Batches().empty()) return;  // nothing to track: nothing changes, MapMode included
+  AppSettings.MapMode = 1;
+  FPoller->SetBatches(FBatches.Batches());
+  FPoller->Start();
+  SetButtons({false, true, true, true});
+}
+
+void TLiveTracking::Pause() {
+  StopPolling();
+  SetButtons({true, false, true, true});
+}
+
+void TLiveTracking::Stop() {
+  StopPolling();
+  FBatches.Clear();
+  emit TrackersDropped();
+  SetButtons({false, false, false, true});
+}
+
+void TLiveTracking::Clear() {
+  Stop();
+  FMap.ResetTrackingGrid();
+  FMap.ClearMap();
+  AppSettings.MapMode = 0;
+  SetButtons({true, false, false, false});
+}
+
+void TLiveTracking::StopPolling() {
+  FPoller->Stop();  // answers still waiting are dropped with it
+}
+
+void TLiveTracking::SetButtons(TLiveButtons b) {
+  FButtons = b;
+  emit ButtonsChanged();
+}
+
+void TLiveTracking::DrawResults() {
+  const std::vector<TLiveResult> results = FPoller->TakeResults();
+  if (results.empty()) return;
+  const std::vector<TGFObj> geofences = FMap.CheckedGeofences();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  QJsonArray vehicles;
+  for (const TLiveResult &r : results) {
+    // A failed request leaves the vehicle as it was; an answer for a tracker
+    // unchecked meanwhile is dropped.
+    if (!r.answer || !FBatches.Ids().contains(r.id)) continue;
+    const TLiveRow row = BuildLiveRow(*r.answer, geofences, now, FLang);
+    const int target =
+        TrackingRowIndex(FMap.TrackingRowCount(), [&](int at) { return FMap.TrackingCell(4, at); }, row.unit);
+    const int written = FMap.WriteTrackingRow(target, row.cells);
+    const bool follow = FMap.TrackingRowFollowed(written);
+    vehicles.append(QJsonArray{row.unit, row.lat, row.lng, row.vehicle, row.icons.vehicle, row.icons.alarm, row.heading,
+                               follow ? QStringLiteral("1") : QStringLiteral("0")});
+  }
+  // Every vehicle of this drawing in one page call.
+  if (vehicles.isEmpty()) return;
+  QJsonArray args;
+  args.append(vehicles);  // one argument, the list ({vehicles} would copy the list instead)
+  FMap.PageCall(QStringLiteral("get_realtimeTrackers"), args);
+}
+
+}  // namespace vantrel
