@@ -43,6 +43,8 @@ class TLiveTracking : public QObject {
   void Stop();
   void Clear();
 
+  // The texts answers are drawn with (after a language change).
+  void SetLanguage(TLangText lang) { FLang = std::move(lang); }
   const TLiveButtons &Buttons() const { return FButtons; }
   bool Polling() const { return FPoller->Running(); }
   const TLiveBatches &Batches() const { return FBatches; }

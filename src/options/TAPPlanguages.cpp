@@ -1,5 +1,8 @@
 #include "options/TAPPlanguages.h"
 
+#include <QHash>
+#include <memory>
+
 namespace vantrel {
 
 TAPPlanguages Lang;
@@ -17,6 +20,15 @@ const std::vector<TLangKey> &LanguageKeys() {
 const std::vector<const char *> &LanguageSections() {
   static const std::vector<const char *> sections{VANTREL_LANG_SECTIONS(VANTREL_LANG_SECTION_NAME)};
   return sections;
+}
+
+std::function<QString(QStringView, QStringView)> CurrentLanguageTexts() {
+  auto texts = std::make_shared<QHash<QString, QString>>();
+  for (const TLangKey &k : LanguageKeys())
+    texts->insert(QLatin1String(k.section) + '/' + QLatin1String(k.key), k.text(Lang));
+  return [texts](QStringView section, QStringView key) {
+    return texts->value(section.toString() + '/' + key.toString());
+  };
 }
 
 }  // namespace vantrel

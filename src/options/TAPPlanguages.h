@@ -13,6 +13,7 @@
 // The key lists below are the single source of the record, of the loader's key
 // table (LanguageKeys()) and of the shipped English file.
 #include <QString>
+#include <functional>
 #include <vector>
 
 // clang-format off
@@ -501,5 +502,9 @@ struct TLangKey {
 const std::vector<TLangKey> &LanguageKeys();
 // The section names in record order.
 const std::vector<const char *> &LanguageSections();
+
+// The current texts of Lang as a lookup for the widget-free code (a copy: ask
+// again after a language change).
+std::function<QString(QStringView section, QStringView key)> CurrentLanguageTexts();
 
 }  // namespace vantrel

@@ -5,37 +5,16 @@
 
 #include "LiveService.h"
 #include "map/TLiveTracking.h"
+#include "support/RecordingMap.h"
 
 namespace vantrel {
 namespace {
 
 QString Lang(QStringView section, QStringView key) { return section.toString() + '/' + key.toString(); }
 
-// The map window as live tracking sees it: a grid of cells and the page calls made.
-class TRecordingMap : public ITrackingMap {
- public:
-  void PageCall(const QString &function, const QJsonArray &args) override { calls.push_back({function, args}); }
-  int TrackingRowCount() const override { return int(rows.size()); }
-  QString TrackingCell(int col, int row) const override { return rows[size_t(row - 1)][size_t(col)]; }
-  int WriteTrackingRow(int row, const TTrackingCells &cells) override {
-    if (row < 0) rows.push_back({}), row = int(rows.size());
-    rows[size_t(row - 1)] = cells;
-    return row;
-  }
-  bool TrackingRowFollowed(int row) const override { return row == followed; }
-  void RemoveTrackingRow(int row) override { rows.erase(rows.begin() + row - 1); }
-  void ResetTrackingGrid() override { rows.assign(1, {}); }
-  void ClearMap() override { ++clears; }
-  std::vector<TGFObj> CheckedGeofences() const override { return {}; }
-
-  std::vector<std::pair<QString, QJsonArray>> calls;
-  std::vector<TTrackingCells> rows = std::vector<TTrackingCells>(1);  // the grid starts with one empty row
-  int followed = -1, clears = 0;
-};
-
 TEST(LiveTracking, ButtonsFollowTheStateTable) {
   TLiveService service(3);
-  TRecordingMap map;
+  test::TRecordingMap map;
   TLiveTracking live(map, Lang);
   AppSettings.MapMode = 0;
   live.Play();  // nothing checked: nothing starts
@@ -80,7 +59,7 @@ TEST(LiveTracking, ButtonsFollowTheStateTable) {
 
 TEST(LiveTracking, UncheckingRemovesTheVehicleAndTheLastOneClears) {
   TLiveService service(3);
-  TRecordingMap map;
+  test::TRecordingMap map;
   TLiveTracking live(map, Lang);
   live.Check(service.Tracker(0).tid);
   live.Check(service.Tracker(1).tid);
