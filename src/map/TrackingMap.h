@@ -1,9 +1,11 @@
 #pragma once
-// What live tracking and replay need of the map window: the one way into the
-// map page, the tracking grid's rows and the checked geofences. The map window
-// implements it; tests use a recording stand-in.
+// What live tracking, replay and the POI and geofence editors need of the map
+// window: the one way into the map page and its fields, the tracking grid's
+// rows and the checked geofences. The map window implements it; tests use a
+// recording stand-in.
 #include <QJsonArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "map/TrackingGrid.h"
@@ -16,6 +18,12 @@ class ITrackingMap {
   virtual ~ITrackingMap() = default;
   // A page function with its arguments (text enters the page as text only).
   virtual void PageCall(const QString &function, const QJsonArray &args) = 0;
+  // The last value of a page field ("poilat", "poilng", ...; empty when none).
+  virtual QString PageValue(const QString &field) const = 0;
+  // Calls a page function that fills a field, then answers with the field's
+  // new value (empty when the page does not answer in time).
+  virtual void AskPageValue(const QString &function, const QString &field,
+                            std::function<void(const QString &value)> answer) = 0;
   // Tracking grid: data rows 1..TrackingRowCount(); row 0 holds the titles.
   virtual int TrackingRowCount() const = 0;
   virtual QString TrackingCell(int col, int row) const = 0;
