@@ -1,6 +1,9 @@
 #include "cli/CliCommon.h"
 
 #include <cstdio>
+#include <memory>
+
+#include "options/LanguageFiles.h"
 
 #include "storage/ConfigSetup.h"
 #include "storage/SharedModel.h"
@@ -52,6 +55,14 @@ QString CsvField(const QString &value) {
   QString q = value;
   q.replace('"', "\"\"");
   return '"' + q + '"';
+}
+
+TLangText LanguageTexts(const QString &language) {
+  const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
+  QString file = FindLanguageFile(files, language);
+  if (file.isEmpty()) file = QStringLiteral("English.ini");
+  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
+  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
 }
 
 QString LoadProgramSettings() {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "records/TrackerModels.h"
+
 namespace vantrel::cli {
 
 // Exit codes of every command.
@@ -42,6 +44,9 @@ void PrintErr(const QString &text);  // a line on stderr
 int UsageError(const QString &message, const char *usage);
 // One CSV field: quoted (inner quotes doubled) when it holds a comma, quote or line end.
 QString CsvField(const QString &value);
+
+// The texts of a language choice of settings.ini (English when it has no file).
+TLangText LanguageTexts(const QString &language);
 
 // Reads settings.ini and the central directory parameters of the program
 // folder (AppSettings.AppPath) into AppSettings. Returns why the central

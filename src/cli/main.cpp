@@ -7,6 +7,7 @@
 
 #include "Units/ProgramFolder.h"
 #include "cli/AccountCommands.h"
+#include "cli/BackupCommand.h"
 #include "cli/CliCommon.h"
 #include "cli/ReportCommand.h"
 #include "cli/SyncCommands.h"
@@ -26,12 +27,13 @@ const TCommand Commands[] = {
     {"sync", vantrel::cli::SyncCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
+    {"backup", vantrel::cli::BackupCommand},
     {"update", vantrel::cli::UpdateCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, update (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report, backup, update (COMMAND --help for each)\n";
 
 }  // namespace
 
