@@ -1,5 +1,7 @@
 #include "reports/TabTextWriters.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "reports/ReportDisplay.h"
@@ -80,9 +82,27 @@ std::string Utf8(const QString &text) {
   return text.toUtf8().toStdString();
 }
 
-// Calls put(cells) for the title row and every visible row of a tab's main grid.
-template <typename Put>
-void EachMainRow(const TReportTab &tab, const TTabTextOptions &o, Put &&put) {
+// Bytes that make a cell need quoting (CSV) or escaping (JSON); a stored row
+// holding none of them is written straight from its bytes.
+struct TByteSet {
+  explicit TByteSet(std::string_view bytes, bool controls = false) {
+    for (const char c : bytes) in[static_cast<unsigned char>(c)] = true;
+    for (int c = 1; controls && c < 0x20; ++c) in[c] = true;
+  }
+  bool Any(std::string_view text) const {
+    for (const char c : text)
+      if (in[static_cast<unsigned char>(c)]) return true;
+    return false;
+  }
+  bool in[256] = {};
+};
+
+// Calls put(cells) for the title row and every visible row of a tab's main
+// grid; with raw values, putPlain(bytes, cols) first gets the row as stored
+// (cells joined by "\0", trailing empty ones possibly missing) and returns
+// whether it wrote it.
+template <typename Put, typename PutPlain>
+void EachMainRow(const TReportTab &tab, const TTabTextOptions &o, Put &&put, PutPlain &&putPlain) {
   const bool historical = tab.ReportIndex == 0;
   const TResultGrid &grid = historical && tab.Records ? *tab.Records : tab.Main;
   const int cols = grid.ColCount();
@@ -92,7 +112,9 @@ void EachMainRow(const TReportTab &tab, const TTabTextOptions &o, Put &&put) {
   put(cells);
   const TColumnDefs defs = o.Display && historical ? BuildColumnDefs(tab.Model, o.Lang) : TColumnDefs();
   for (int i = 0; i < grid.DataRowCount(); ++i) {
-    grid.Rows.RowCells(grid.DataRow(i), cells);
+    const int row = grid.DataRow(i);
+    if (!o.Display && cols > 0 && putPlain(grid.Rows.RowBytes(row), cols)) continue;
+    grid.Rows.RowCells(row, cells);
     if (o.Display)
       for (int c = 0; c < cols; ++c) {
         std::string_view &cell = cells[static_cast<size_t>(c)];
@@ -126,6 +148,7 @@ void AppendJsonGrid(std::string &out, const std::vector<QStringList> &rows) {
 }  // namespace
 
 void WriteTabsJson(const std::vector<const TReportTab *> &tabs, const TTabTextOptions &options, const TByteSink &sink) {
+  static const TByteSet escaped(std::string_view("\"\\"), true);
   TOutBuffer buffer(sink);
   std::string &out = buffer.Text();
   out += "{\"tabs\":[";
@@ -146,16 +169,36 @@ void WriteTabsJson(const std::vector<const TReportTab *> &tabs, const TTabTextOp
     AppendJsonGrid(out, info);
     out += ",\"main\":[";
     bool first = true;
-    EachMainRow(tab, options, [&](const std::vector<std::string_view> &cells) {
-      out += first ? "[" : ",[";
-      first = false;
-      for (size_t c = 0; c < cells.size(); ++c) {
-        if (c) out += ',';
-        AppendJsonString(out, cells[c]);
-      }
-      out += ']';
-      buffer.Spill();
-    });
+    EachMainRow(
+        tab, options,
+        [&](const std::vector<std::string_view> &cells) {
+          out += first ? "[" : ",[";
+          first = false;
+          for (size_t c = 0; c < cells.size(); ++c) {
+            if (c) out += ',';
+            AppendJsonString(out, cells[c]);
+          }
+          out += ']';
+          buffer.Spill();
+        },
+        [&](std::string_view bytes, int cols) {
+          if (escaped.Any(bytes)) return false;
+          out += first ? "[\"" : ",[\"";
+          first = false;
+          int cells = 1;
+          for (const void *z; (z = std::memchr(bytes.data(), '\0', bytes.size())); ++cells) {
+            const size_t n = static_cast<size_t>(static_cast<const char *>(z) - bytes.data());
+            out.append(bytes.data(), n);
+            out += "\",\"";
+            bytes.remove_prefix(n + 1);
+          }
+          out += bytes;
+          out += '"';
+          for (; cells < cols; ++cells) out += ",\"\"";
+          out += ']';
+          buffer.Spill();
+          return true;
+        });
     out += "],\"summary\":";
     AppendJsonGrid(out, tab.Summary);
     out += '}';
@@ -165,18 +208,34 @@ void WriteTabsJson(const std::vector<const TReportTab *> &tabs, const TTabTextOp
 }
 
 void WriteTabsCsv(const std::vector<const TReportTab *> &tabs, const TTabTextOptions &options, const TByteSink &sink) {
+  static const TByteSet quoted(std::string_view(",\"\r\n"));
   TOutBuffer buffer(sink);
   std::string &out = buffer.Text();
   for (size_t k = 0; k < tabs.size(); ++k) {
     if (k) out += '\n';
-    EachMainRow(*tabs[k], options, [&](const std::vector<std::string_view> &cells) {
-      for (size_t c = 0; c < cells.size(); ++c) {
-        if (c) out += ',';
-        AppendCsvField(out, cells[c]);
-      }
-      out += '\n';
-      buffer.Spill();
-    });
+    EachMainRow(
+        *tabs[k], options,
+        [&](const std::vector<std::string_view> &cells) {
+          for (size_t c = 0; c < cells.size(); ++c) {
+            if (c) out += ',';
+            AppendCsvField(out, cells[c]);
+          }
+          out += '\n';
+          buffer.Spill();
+        },
+        [&](std::string_view bytes, int cols) {
+          if (quoted.Any(bytes)) return false;
+          const size_t start = out.size();
+          out += bytes;
+          int cells = 1;
+          for (char *p = out.data() + start, *end = out.data() + out.size();
+               (p = static_cast<char *>(std::memchr(p, '\0', static_cast<size_t>(end - p)))); ++cells)
+            *p++ = ',';
+          out.append(static_cast<size_t>(std::max(cols - cells, 0)), ',');
+          out += '\n';
+          buffer.Spill();
+          return true;
+        });
   }
   buffer.Flush();
 }
