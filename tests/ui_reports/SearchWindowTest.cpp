@@ -557,7 +557,8 @@ TEST_F(SearchWindowTest, ABadBackupIsRefusedAndTheOpenTabsStay) {
   form->ChooseBackupFile = [&](bool, const QString &) { return bad.fileName(); };
   QString message;
   EXPECT_FALSE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick, &message));
-  EXPECT_TRUE(message.contains("not a backup file")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("bad.obak was not loaded: ") && message.contains("not a backup file"))
+      << message.toStdString();
   EXPECT_EQ(TabCaptions(form->OPageControl), before);
   EXPECT_TRUE(form->LoadToolBarButton->isEnabled());
   EXPECT_TRUE(main->SearchToolBarButton->isEnabled());

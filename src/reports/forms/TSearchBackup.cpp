@@ -84,7 +84,8 @@ void TSearchPanelsForm::UpdateToolButtons() {
   if (FMain) FMain->SearchToolBarButton->setEnabled(idle);
 }
 
-void TSearchPanelsForm::StartBackupJob(const QString &title, TBackgroundJob::TWork work, std::function<void()> done) {
+void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+                                       std::function<void()> done) {
   if (!BackupProgress) {
     BackupProgress = new QProgressDialog(MessageParent());
     BackupProgress->setObjectName("BackupProgress");
@@ -101,16 +102,17 @@ void TSearchPanelsForm::StartBackupJob(const QString &title, TBackgroundJob::TWo
   BackupProgress->setValue(0);
   BackupProgress->show();
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(&FBackupJob, &TBackgroundJob::Finished, this,
-                        [this, title, done = std::move(done), connection](bool cancelled, const QString &error) {
-                          disconnect(*connection);
-                          BackupProgress->hide();
-                          UpdateToolButtons();
-                          if (!error.isEmpty()) QMessageBox::critical(MessageParent(), title, error);
-                          const bool ok = !cancelled && error.isEmpty();
-                          if (ok) done();
-                          emit BackupFinished(ok);
-                        });
+  *connection =
+      connect(&FBackupJob, &TBackgroundJob::Finished, this,
+              [this, title, failed, done = std::move(done), connection](bool cancelled, const QString &error) {
+                disconnect(*connection);
+                BackupProgress->hide();
+                UpdateToolButtons();
+                if (!error.isEmpty()) QMessageBox::critical(MessageParent(), title, failed + ": " + error);
+                const bool ok = !cancelled && error.isEmpty();
+                if (ok) done();
+                emit BackupFinished(ok);
+              });
   FBackupJob.Start(std::move(work));
   UpdateToolButtons();
 }
@@ -125,7 +127,7 @@ void TSearchPanelsForm::SaveToolBarButtonClick() {
   for (int i = 0; i < OPageControl->count(); ++i)
     if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->ReportPtr());
   StartBackupJob(
-      Lang.commands_block.save,
+      Lang.commands_block.save, tr("%1 was not saved").arg(QDir::toNativeSeparators(path)),
       [tabs, path](const TBackgroundJob::TProgress &progress) {
         std::vector<const TReportTab *> list;
         for (const TReportTabPtr &t : tabs) list.push_back(t.get());
@@ -142,7 +144,7 @@ void TSearchPanelsForm::LoadToolBarButtonClick() {
   const QString infoPath = SourceProvider().InfoPath;
   auto loaded = std::make_shared<std::vector<TReportTab>>();
   StartBackupJob(
-      Lang.commands_block.load,
+      Lang.commands_block.load, tr("%1 was not loaded").arg(QFileInfo(path).fileName()),
       [path, lang, infoPath, loaded](const TBackgroundJob::TProgress &progress) {
         *loaded = LoadBackup(path, lang, progress);
         // Replay sources from the account data, on a connection of this thread's own.

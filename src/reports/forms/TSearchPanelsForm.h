@@ -126,7 +126,10 @@ class TSearchPanelsForm : public QWidget {
   void OnTabReady(int position, TReportTabPtr tab);
   void AddTab(const QString &id, TReportTabPtr tab);
   void BuildToolsPanel();
-  void StartBackupJob(const QString &title, TBackgroundJob::TWork work, std::function<void()> done);
+  // Runs work with the progress window; done runs after a success, a failure is
+  // told as failed + ": " + why.
+  void StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+                      std::function<void()> done);
   void ShowLoadedTabs(std::vector<TReportTab> tabs);
   void UpdateToolButtons();
   QWidget *MessageParent();
