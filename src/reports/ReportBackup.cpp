@@ -27,6 +27,7 @@ constexpr int OnOffGridColumns = 22;
 constexpr uint64_t MainEntryCap = uint64_t(1) << 30;   // decompressed bytes of a main grid
 constexpr uint64_t SmallEntryCap = uint64_t(4) << 20;  // summary, info and description
 constexpr int64_t MaxColumns = 1024;
+constexpr int64_t MaxTabs = 1000;
 constexpr int64_t MaxRows = 100000000;
 // Fast deflate: the main grid of a million records is ~150 MB of text, and
 // a higher level costs several times the time for a few percent of size.
@@ -391,7 +392,6 @@ class TSpooledGrid {
   }
   int Cols() const { return static_cast<int>(FCols); }
   int Rows() const { return static_cast<int>(FRows); }
-  uint64_t Bytes() const { return FSize; }
 
   // Calls row(cells) for every row in order (views valid during the call only).
   template <typename RowFn>
@@ -566,7 +566,8 @@ std::vector<TReportTab> LoadBackup(const QString &path, const TLangText &lang, c
   }
   // Every entry must be one of the expected names, each once; nothing else is read.
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  const int tabs = static_cast<int>(std::min<zip_int64_t>(count, MaxColumns * 4) / 4);
+  if (count > 4 * MaxTabs) Refuse(QStringLiteral("the file holds more than %1 entries").arg(4 * MaxTabs));
+  const int tabs = static_cast<int>(count / 4);
   if (tabs == 0) Refuse("the file holds no report");
   std::map<QByteArray, std::pair<int, TEntryKind>> expected;
   for (int i = 0; i < tabs; ++i)

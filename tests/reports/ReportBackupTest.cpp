@@ -317,6 +317,11 @@ TEST_F(BackupTest, DamagedAndHostileFilesAreRefusedWithoutWritingAnything) {
       // libzip writes no name twice: the copy is renamed in the file's bytes.
       {"entry twice", [](TEntries &e) { e.emplace_back("ostrsZ", e[1].second); }, "", "ostrsZ=ostrs0"},
       {"fewer than four entries", [](TEntries &e) { e.resize(3); }, "holds no report"},
+      {"too many entries",
+       [](TEntries &e) {
+         for (int i = 0; i < 4000; ++i) e.emplace_back("x" + std::to_string(i), "");
+       },
+       "more than 4000 entries"},
       {"zero columns", setMain("0\r\n1\r\n"), "column count of strs0 is below 1"},
       {"negative rows", setMain("1\r\n-1\r\nx\r\n"), "row count of strs0 is not a whole number"},
       {"count not a number", setMain("3x\r\n1\r\na\r\nb\r\nc\r\n"), "column count of strs0 is not a whole number"},

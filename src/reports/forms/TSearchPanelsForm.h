@@ -80,7 +80,6 @@ class TSearchPanelsForm : public QWidget {
   // Backups of the open tabs, saved and loaded on a worker with a progress window.
   void SaveToolBarButtonClick();
   void LoadToolBarButtonClick();
-  bool BackupRunning() const { return FBackupJob.Running(); }
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
