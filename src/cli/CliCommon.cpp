@@ -56,18 +56,18 @@ QString CsvField(const QString &value) {
   return '"' + q + '"';
 }
 
+TLangText LanguageTexts(const QString &language) {
+  const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
+  QString file = FindLanguageFile(files, language);
+  if (file.isEmpty()) file = QStringLiteral("English.ini");
+  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
+  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
+}
+
 QString LoadProgramSettings() {
   TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
   AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
   return LoadCentralConnection(settings);
-}
-
-TLangText LanguageTexts(const TSettingsFile &settings) {
-  const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
-  QString file = FindLanguageFile(files, settings.Language());
-  if (file.isEmpty()) file = QStringLiteral("English.ini");
-  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
-  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
 }
 
 }  // namespace vantrel::cli

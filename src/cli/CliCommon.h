@@ -7,10 +7,6 @@
 
 #include "records/TrackerModels.h"
 
-namespace vantrel {
-class TSettingsFile;
-}
-
 namespace vantrel::cli {
 
 // Exit codes of every command.
@@ -49,12 +45,12 @@ int UsageError(const QString &message, const char *usage);
 // One CSV field: quoted (inner quotes doubled) when it holds a comma, quote or line end.
 QString CsvField(const QString &value);
 
+// The texts of a language choice of settings.ini (English when it has no file).
+TLangText LanguageTexts(const QString &language);
+
 // Reads settings.ini and the central directory parameters of the program
 // folder (AppSettings.AppPath) into AppSettings. Returns why the central
 // directory cannot be reached (not configured, damaged), or empty.
 QString LoadProgramSettings();
-
-// The texts of the chosen language file (English when the choice has no file).
-TLangText LanguageTexts(const TSettingsFile &settings);
 
 }  // namespace vantrel::cli

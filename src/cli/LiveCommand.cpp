@@ -61,7 +61,7 @@ int LiveCommand(const QStringList &args) {
   }
   if (batches.Ids().isEmpty()) throw TCliError{ecRefused, "the account has no trackers"};
 
-  const TLangText lang = LanguageTexts(settings);
+  const TLangText lang = LanguageTexts(settings.Language());
   const TTrackingCells titles = TrackingGridTitles(lang);
   const std::vector<TGFObj> geofences = GeofencesByName();
   if (format == "csv") {

@@ -1,15 +1,13 @@
 // "report": one result tab per tracker, built as the search window builds it,
-// written as JSON or CSV (raw cells, or the shown texts with --display).
+// written in the chosen format (JSON and CSV: raw cells, or the shown texts with --display).
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
-#include <memory>
-#include <string>
 
 #include "cli/CliCommon.h"
-#include "reports/ReportDisplay.h"
+#include "cli/TabOutput.h"
 #include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
@@ -48,132 +46,6 @@ int ParseInt(const QString &text, const char *what) {
   return v;
 }
 
-// Streams text to a file or standard output.
-class TOutput {
- public:
-  explicit TOutput(const QString &target) {
-    if (target == "-") {
-      FFile.open(stdout, QIODevice::WriteOnly);
-    } else {
-      FFile.setFileName(target);
-      if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TCliError{ecFailed, "cannot write " + target + ": " + FFile.errorString()};
-    }
-  }
-  void Put(const QString &text) { Put(text.toUtf8()); }
-  void Put(const QByteArray &bytes) {
-    FBuffer.append(bytes);
-    if (FBuffer.size() > (1 << 20)) Flush();
-  }
-  void Flush() {
-    if (!FBuffer.isEmpty() && FFile.write(FBuffer) != FBuffer.size())
-      throw TCliError{ecFailed, "cannot write " + FFile.fileName() + ": " + FFile.errorString()};
-    FBuffer.clear();
-  }
-  ~TOutput() {
-    try {
-      Flush();
-    } catch (...) {
-    }
-  }
-
- private:
-  QFile FFile;
-  QByteArray FBuffer;
-};
-
-QByteArray JsonString(const QString &text) {
-  QByteArray out = "\"";
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u == '"')
-      out += "\\\"";
-    else if (u == '\\')
-      out += "\\\\";
-    else if (u == '\n')
-      out += "\\n";
-    else if (u == '\r')
-      out += "\\r";
-    else if (u == '\t')
-      out += "\\t";
-    else if (u < 0x20)
-      out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QChar('0')).toLatin1();
-    else
-      out += QString(c).toUtf8();
-  }
-  return out + '"';
-}
-
-// One tab with what its grids need to be written.
-struct TTabOut {
-  TReportTab tab;
-  TColumnDefs defs;
-};
-
-// The grid rows to write: titles first, then the visible data rows.
-template <typename Emit>
-void EachMainRow(const TTabOut &t, bool display, const TLangText &lang, Emit &&put) {
-  const bool historical = t.tab.ReportIndex == 0;
-  const TResultGrid &grid = historical ? *t.tab.Records : t.tab.Main;
-  const int cols = grid.ColCount();
-  QStringList row;
-  for (int c = 0; c < cols; ++c) row << grid.Title(c);
-  put(row);
-  for (int i = 0; i < grid.DataRowCount(); ++i) {
-    row = grid.Rows.Row(grid.DataRow(i));
-    while (row.size() < cols) row << QString();
-    if (display)
-      for (int c = 0; c < cols; ++c)
-        row[c] = historical ? HistoricalDisplayText(t.defs, c, row[c], AppSettings.TimeZone, lang)
-                            : OnOffDisplayText(c, row[c], AppSettings.TimeZone);
-    put(row);
-  }
-}
-
-void WriteJson(TOutput &out, const std::vector<std::unique_ptr<TTabOut>> &tabs, bool display, const TLangText &lang) {
-  auto rowJson = [](const QStringList &row) {
-    QByteArray b = "[";
-    for (int i = 0; i < row.size(); ++i) b += (i ? "," : "") + JsonString(row[i]);
-    return b + "]";
-  };
-  auto grid = [&](const std::vector<QStringList> &rows) {
-    QByteArray b = "[";
-    for (size_t i = 0; i < rows.size(); ++i) b += (i ? "," : "") + rowJson(rows[i]);
-    return b + "]";
-  };
-  out.Put(QByteArray("{\"tabs\":["));
-  for (size_t k = 0; k < tabs.size(); ++k) {
-    const TReportTab &tab = tabs[k]->tab;
-    std::vector<QStringList> info = tab.Info;
-    if (display) {
-      const QString type = info.size() > 5 ? info[5][1] : QString();
-      for (int r = 0; r < static_cast<int>(info.size()); ++r)
-        for (int c = 0; c < info[static_cast<size_t>(r)].size(); ++c)
-          info[static_cast<size_t>(r)][c] = InfoDisplayText(r, c, info[static_cast<size_t>(r)][c], type, lang);
-    }
-    out.Put(QByteArray(k ? "," : "") + "{\"caption\":" + JsonString(tab.Caption) + ",\"unit\":" + JsonString(tab.Unit) +
-            ",\"info\":" + grid(info) + ",\"main\":[");
-    bool first = true;
-    EachMainRow(*tabs[k], display, lang, [&](const QStringList &row) {
-      out.Put((first ? QByteArray() : QByteArray(",")) + rowJson(row));
-      first = false;
-    });
-    out.Put(QByteArray("],\"summary\":") + grid(tab.Summary) + "}");
-  }
-  out.Put(QByteArray("]}\n"));
-}
-
-void WriteCsv(TOutput &out, const std::vector<std::unique_ptr<TTabOut>> &tabs, bool display, const TLangText &lang) {
-  for (size_t k = 0; k < tabs.size(); ++k) {
-    if (k) out.Put(QByteArray("\n"));
-    EachMainRow(*tabs[k], display, lang, [&](const QStringList &row) {
-      QByteArray line;
-      for (int i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(row[i]).toUtf8();
-      out.Put(line + "\n");
-    });
-  }
-}
-
 }  // namespace
 
 int ReportCommand(const QStringList &args) {
@@ -195,9 +67,7 @@ int ReportCommand(const QStringList &args) {
     if (!from || !to) throw Usage("--from and --to are required");
     if (!format) throw Usage("--format is required");
     if (!target) throw Usage("--out is required");
-    if (*format == "xlsx" || *format == "pdf" || *format == "obak")
-      throw Usage("format " + *format + " is not available in this version (use json or csv)");
-    if (*format != "json" && *format != "csv") throw Usage("unknown format: " + *format);
+    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak"});
 
     TReportChoices choices;
     choices.FromPicker = ParseTime(*from, "--from");
@@ -247,7 +117,7 @@ int ReportCommand(const QStringList &args) {
     const auto account = config.ActiveAccount();
     if (!account) throw TCliError{ecRefused, "no active account (vantrel-cli account add)"};
     TReportSource source;
-    source.Lang = LanguageTexts(settings);
+    source.Lang = LanguageTexts(settings.Language());
     source.AccountDb = account->db;
     for (const TDataFolder &f : config.Folders())
       if (f.active) source.DataFolders << f.path;
@@ -280,23 +150,18 @@ int ReportCommand(const QStringList &args) {
     if (choices.ReportIndex < 0)
       throw Usage(kindName + " is not a report of tracker type " + TrackerTypes()[choices.TypePosition]);
 
-    std::vector<std::unique_ptr<TTabOut>> tabs;
+    std::vector<TReportTab> tabs;
     TTrackingSearch criteria;
     for (const TVehicleRec &v : vehicles) {
-      auto out = std::make_unique<TTabOut>();
-      out->defs = BuildColumnDefs(model, source.Lang);
-      out->tab =
+      TReportTab tab =
           choices.ReportIndex == 0 ? HistoricalReport(v, choices, source, criteria) : OnOffReport(v, choices, source);
-      out->tab.Caption = v.reg + " | " + v.Driver;
-      if (choices.ReportIndex == 0) out->tab.Summary = {{QString(), QString()}, {QString(), QString()}};
-      tabs.push_back(std::move(out));
+      tab.Caption = v.reg + " | " + v.Driver;
+      if (choices.ReportIndex == 0) tab.Summary = {{QString(), QString()}, {QString(), QString()}};
+      tabs.push_back(std::move(tab));
     }
-    TOutput output(*target);
-    if (*format == "json")
-      WriteJson(output, tabs, display, source.Lang);
-    else
-      WriteCsv(output, tabs, display, source.Lang);
-    output.Flush();
+    std::vector<const TReportTab *> written;
+    for (const TReportTab &tab : tabs) written.push_back(&tab);
+    WriteTabs(written, *format, display, source.Lang, *target);
     return ecDone;
   } catch (const TCliError &e) {
     if (e.Code == ecUsage) return UsageError(e.Message, ReportUsage);

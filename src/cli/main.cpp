@@ -7,6 +7,7 @@
 
 #include "Units/ProgramFolder.h"
 #include "cli/AccountCommands.h"
+#include "cli/BackupCommand.h"
 #include "cli/CliCommon.h"
 #include "cli/LiveCommand.h"
 #include "cli/ReportCommand.h"
@@ -27,13 +28,14 @@ const TCommand Commands[] = {
     {"sync", vantrel::cli::SyncCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
+    {"backup", vantrel::cli::BackupCommand},
     {"live", vantrel::cli::LiveCommand},
     {"update", vantrel::cli::UpdateCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, live, update (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report, backup, live, update (COMMAND --help for each)\n";
 
 }  // namespace
 

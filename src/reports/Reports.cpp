@@ -345,17 +345,23 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
 
   tab.Info = InfoGrid(lang, choices.ReportIndex, choices, VehicleRec.reg, VehicleRec.Driver, VehicleRec.vtype,
                       tab.Main.Rows.RowCount());
+  SetOnOffLabels(tab, names, lang);
+  return tab;
+}
+
+void SetOnOffLabels(TReportTab &tab, const TStateNames &names, const TLangText &lang) {
+  const QString bar = QStringLiteral(" | ");
+  const QString mileage = L(lang, u"gprs_labels", u"mileage"), times = L(lang, u"common_labels", u"_times"),
+                total = L(lang, u"common_labels", u"_total");
   tab.FilterItems = {QStringLiteral("*"), names.on, names.off};
-  const QString ad1 = L(lang, u"gprs_labels", u"ad1"), costText = L(lang, u"gprs_labels", u"cost");
   tab.ChartMeasures = {names.on + bar + mileage,
                        names.on + bar + times,
                        names.off + bar + mileage,
                        names.off + bar + times,
                        total + bar + mileage,
                        total + bar + times,
-                       ad1,
-                       costText};
-  return tab;
+                       L(lang, u"gprs_labels", u"ad1"),
+                       L(lang, u"gprs_labels", u"cost")};
 }
 
 }  // namespace vantrel

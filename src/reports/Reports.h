@@ -120,6 +120,9 @@ void Search(const QString &TrackerId, int64_t AFromDate, int64_t AToDate, int Ti
 TReportTab HistoricalReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source,
                             TTrackingSearch &SearchCriteria);
 
+// The grid filter's items and the chart measures of an on/off tab whose states are named so.
+void SetOnOffLabels(TReportTab &tab, const TStateNames &names, const TLangText &lang);
+
 // The on/off report of the kind at choices.ReportIndex for one vehicle (a
 // reversed span throws as ReportSegments does).
 TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choices, const TReportSource &source);

@@ -62,6 +62,12 @@ class TTextTable {
   QStringList Row(int row) const;
   // Every cell of a row in one pass (views valid until the table changes).
   void RowCells(int row, std::vector<std::string_view> &cells) const;
+  // The row's cells as stored: joined by "\0", trailing empty cells may be missing.
+  std::string_view RowBytes(int row) const {
+    size_t size;
+    const char *data = RowData(row, size);
+    return {data, size};
+  }
   void SetCell(int col, int row, std::string_view value);
   void SetCell(int col, int row, const QString &value);
 

@@ -1,7 +1,9 @@
 // The command line's report command on a small program folder.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +144,9 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
   const TCase cases[] = {
       {"xlsx", Base("running") + QStringList{"--format", "xlsx"}, 1, "not available"},
       {"pdf", Base("running") + QStringList{"--format", "pdf"}, 1, "not available"},
+      {"backup to standard output", Base("running") + QStringList{"--format", "obak"}, 1, "--out FILE"},
+      {"backup shown as a backup", QStringList{"backup", "show", "x.obak", "--format", "obak", "--out", "-"}, 1,
+       "unknown format"},
       {"kind not offered", Base("input5") + QStringList{"--format", "json"}, 1, "not a report"},
       {"bad time",
        QStringList{"report", "running", "--tracker", "t1", "--from", "yesterday", "--to", "2026-03-02 00:00:00",
@@ -161,6 +166,42 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
     EXPECT_EQ(r.code, c.code) << c.what;
     EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
   }
+}
+
+TEST_F(CliReport, BackupShowWritesWhatTheReportWrote) {
+  for (const char *kind : {"historical", "running"}) {
+    SCOPED_TRACE(kind);
+    const QString file = home.path() + "/" + kind + ".obak";
+    QStringList save = Base(kind) + QStringList{"--format", "obak"};
+    save[save.indexOf("-")] = file;
+    TRun r = Run(save);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const TRun report = Run(Base(kind) + QStringList{"--format", "json", "--display"});
+    ASSERT_EQ(report.code, 0) << report.err.toStdString();
+    r = Run({"backup", "show", file, "--format", "json", "--display", "--out", "-"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out), QJsonDocument::fromJson(report.out));
+    EXPECT_FALSE(QJsonDocument::fromJson(r.out)["tabs"][0]["main"].toArray().isEmpty());
+  }
+}
+
+TEST_F(CliReport, BackupShowRefusesAHostileFileAndWritesNothing) {
+  const QString file = home.path() + "/hostile.obak", out = home.path() + "/out.csv";
+  QStringList save = Base("running") + QStringList{"--format", "obak"};
+  save[save.indexOf("-")] = file;
+  ASSERT_EQ(Run(save).code, 0);
+  // An entry that would land beside the program folder if it were extracted.
+  int error = 0;
+  zip_t *za = zip_open(QFile::encodeName(file).constData(), 0, &error);
+  ASSERT_TRUE(za);
+  static const char data[] = "1\r\n1\r\nx\r\n";
+  ASSERT_GE(zip_file_add(za, "../evil", zip_source_buffer(za, data, sizeof data - 1, 0), 0), 0);
+  ASSERT_EQ(zip_close(za), 0);
+  const TRun r = Run({"backup", "show", file, "--format", "csv", "--out", out});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.err.contains("unexpected entry \"../evil\"")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(home.path()).path() + "/evil"));
 }
 
 }  // namespace

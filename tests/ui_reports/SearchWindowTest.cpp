@@ -1,7 +1,8 @@
 // The search window offscreen: a search over several trackers on the worker
 // thread builds one tab per tracker whose grids hold the core report's rows;
 // paging; Cancel mid-search; no second search meanwhile; the column chooser's
-// lower limit; accessible names of every control.
+// lower limit; accessible names of every control; backups saved and loaded
+// back in place of the open tabs, and a bad file refused with the tabs kept.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -453,4 +454,112 @@ TEST_F(SearchWindowTest, OnOffGridFilterAndCopy) {
   ASSERT_TRUE(copy);
   copy->trigger();
   EXPECT_EQ(QApplication::clipboard()->text().split('\t').value(1), page->agrid->ShownCell(1, 0));
+}
+
+namespace {
+
+// Runs a backup save or load to its end; returns its success. A save that
+// succeeds and a load that fails show a message: it is closed and kept.
+bool RunBackup(TSearchPanelsForm *form, void (TSearchPanelsForm::*click)(), QString *message = nullptr) {
+  bool done = false, ok = false;
+  const auto c = QObject::connect(form, &TSearchPanelsForm::BackupFinished, [&](bool x) {
+    done = true;
+    ok = x;
+  });
+  if (message) CloseNextMessageBox(*message);
+  (form->*click)();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+  QObject::disconnect(c);
+  return ok;
+}
+
+QStringList TabCaptions(const QTabWidget *tabs) {
+  QStringList out;
+  for (int i = 0; i < tabs->count(); ++i) out << tabs->tabText(i);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SearchWindowTest, SavedTabsLoadBackOnPageOneWithTheirTypeReportAndColumns) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(0);
+  Search();
+  // A hidden column stays hidden: the file keeps every column, the chooser hides it again.
+  form->ColumnsCheckListBox->item(1)->setCheckState(Qt::Unchecked);
+  form->ApplySettingsBtnClick();
+  form->OPageControl->setCurrentIndex(0);
+  ASSERT_TRUE(form->SaveToolBarButton->isEnabled());
+  const QString chosen = folder.path() + "/saved";
+  form->ChooseBackupFile = [&](bool save, const QString &suggested) {
+    EXPECT_TRUE(suggested.startsWith("OperationData_") || !save);
+    return save ? chosen : chosen + ".obak";
+  };
+  QString message;
+  ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
+  EXPECT_EQ(message, Lang.messages_labels.exportcompleted);
+  ASSERT_TRUE(QFileInfo::exists(chosen + ".obak"));
+  EXPECT_FALSE(QFileInfo::exists(chosen));
+
+  // Other tabs and another type on screen; the load replaces them.
+  form->ReportsComboBox->setCurrentIndex(1);
+  Search();
+  form->TrackersTypeComboBox->setCurrentIndex(0);
+  form->draw_trackersList();
+  ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick));
+  EXPECT_EQ(TabCaptions(form->OPageControl), (QStringList{"V1 | D1", "V2 | D2", "V3 | D3"}));
+  EXPECT_EQ(form->TrackersTypeComboBox->currentIndex(), 1);
+  EXPECT_EQ(form->ReportsComboBox->currentIndex(), 0);
+  TReportTabPage *page = form->TabOf("t2");  // found by its tracker id through the account data
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->Report().Criteria.VehicleReg, "V2");
+  EXPECT_EQ(page->Report().RecordsCount, 20000);
+  EXPECT_EQ(page->agrid->RowCount(), 10);
+  EXPECT_EQ(page->PagerFrom->text(), "1");
+  EXPECT_EQ(page->PagerTo->text(), " 2000 ");
+  EXPECT_EQ(page->agrid->ShownCell(0, 0), "1");
+  EXPECT_TRUE(page->agrid->ColumnHidden(2));
+  EXPECT_FALSE(page->agrid->ColumnHidden(1));
+  EXPECT_EQ(page->infogrid->Cell(1, 3), "V2");
+}
+
+TEST_F(SearchWindowTest, LoadedOnOffTabsFilterTheirRows) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(1);
+  Search();
+  const int all = form->TabOf("t3")->agrid->VisibleRowCount();
+  const QString path = folder.path() + "/onoff.obak";
+  form->ChooseBackupFile = [&](bool, const QString &) { return path; };
+  QString message;
+  ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
+  ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick));
+  TReportTabPage *page = form->TabOf("u3");  // on/off tabs are known by their unit
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->agrid->VisibleRowCount(), all);
+  form->OPageControl->setCurrentWidget(page);
+  form->FilterComboBox->setCurrentIndex(2);  // off-rows
+  form->ApplyBtnClick();
+  const int off = page->agrid->VisibleRowCount();
+  EXPECT_GT(off, 0);
+  EXPECT_LT(off, all);
+  for (int r = 0; r < off; ++r) EXPECT_EQ(page->agrid->Cell(1, page->agrid->VisibleRow(r)), form->FilterComboBox->itemText(2));
+}
+
+TEST_F(SearchWindowTest, ABadBackupIsRefusedAndTheOpenTabsStay) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(1);
+  Search();
+  const QStringList before = TabCaptions(form->OPageControl);
+  QFile bad(folder.path() + "/bad.obak");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("PK\x03\x04 not really an archive");
+  bad.close();
+  form->ChooseBackupFile = [&](bool, const QString &) { return bad.fileName(); };
+  QString message;
+  EXPECT_FALSE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick, &message));
+  EXPECT_TRUE(message.startsWith("bad.obak was not loaded: ") && message.contains("not a backup file"))
+      << message.toStdString();
+  EXPECT_EQ(TabCaptions(form->OPageControl), before);
+  EXPECT_TRUE(form->LoadToolBarButton->isEnabled());
+  EXPECT_TRUE(main->SearchToolBarButton->isEnabled());
 }

@@ -36,6 +36,7 @@ class TReportTabPage : public QWidget {
 
   const QString &Id() const { return FId; }
   const TReportTab &Report() const { return *FTab; }
+  TReportTabPtr ReportPtr() const { return FTab; }
   bool Historical() const { return FTab->ReportIndex == 0; }
   int DataRowCount() const;  // rows of the report (visible ones)
   TDataPager &Pager() { return FPager; }

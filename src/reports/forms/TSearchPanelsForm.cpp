@@ -100,6 +100,7 @@ TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
   BuildTrackersPanel();
   BuildOtherPanels();
   BuildFilteringPanel();
+  BuildToolsPanel();
   OPageControl = Named(new QTabWidget(this), "OPageControl", tr("Reports"));
   OPageControl->hide();
   WaitingForm = new TWaitingForm(this);
@@ -350,6 +351,7 @@ void TSearchPanelsForm::Attach(TMainForm *main) {
   main->Panels.SpeedPanel = SpeedPanel;
   main->Panels.ColumnsPanel = ColumnsPanel;
   main->Panels.FilteringPanel = FilteringPanel;
+  main->Panels.ToolsPanel = ToolsPanel;
   main->Panels.ReportsComboBox = ReportsComboBox;
   main->Panels.TrackersTypeComboBox = TrackersTypeComboBox;
   main->OperationsReportTab->layout()->addWidget(OPageControl);
@@ -598,7 +600,7 @@ TReportSource TSearchPanelsForm::DefaultSource() {
 // --- search ---------------------------------------------------------------------------------
 
 void TSearchPanelsForm::SearchToolBarButtonClick() {
-  if (FDriver.Running()) return;  // one search at a time
+  if (FDriver.Running() || FBackupJob.Running()) return;  // one search at a time, never beside a backup
   TrackersSearchEdit->clear();
   std::vector<TVehicleRec> vehicles;
   for (int r = 0; r < TrackersStringGrid->RowCount(); ++r) {
@@ -627,6 +629,7 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   OPageControl->show();
   if (FMain) FMain->SearchToolBarButton->setEnabled(false);
   FDriver.Start(std::move(vehicles), Choices(), std::move(source));
+  UpdateToolButtons();
 }
 
 void TSearchPanelsForm::CancelSearch() {
@@ -636,6 +639,10 @@ void TSearchPanelsForm::CancelSearch() {
 void TSearchPanelsForm::OnTabReady(int position, TReportTabPtr tab) {
   const QString id = position < static_cast<int>(FSearchIds.size()) ? FSearchIds[static_cast<size_t>(position)]
                                                                      : QString::number(position);
+  AddTab(id, std::move(tab));
+}
+
+void TSearchPanelsForm::AddTab(const QString &id, TReportTabPtr tab) {
   auto *page = new TReportTabPage(id, std::move(tab), Looks(), OPageControl);
   QList<bool> states;
   for (int k = 0; k < ColumnsCheckListBox->count(); ++k)
@@ -679,6 +686,7 @@ TReportTabPage *TSearchPanelsForm::ActiveTab() const {
 }
 
 void TSearchPanelsForm::OPageControlChange() {
+  UpdateToolButtons();
   if (!FMain) return;
   const TReportTabPage *page = ActiveTab();
   const bool rows = page && page->DataRowCount() > 0;
@@ -765,9 +773,12 @@ void TSearchPanelsForm::Translation() {
   caption(HighlightShowButton, L.filter_labels.highlight);
   caption(highlightGroupBox, L.filter_labels.highlight + " -" + L.common_labels._operationalreportsonly);
   for (QPushButton *b : {ApplySettingsBtn, ApplyBtn, ApplyUsersButton}) caption(b, L.common_labels._apply);
+  caption(SaveToolBarButton, L.commands_block.save);
+  caption(LoadToolBarButton, L.commands_block.load);
+  ToolsPanel->setAccessibleName(L.commands_block.tools_header);
   const Qt::LayoutDirection dir = LanguageDirection();
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,
-                     ColumnsPanel, FilteringPanel, static_cast<QWidget *>(OPageControl)})
+                     ColumnsPanel, FilteringPanel, ToolsPanel, static_cast<QWidget *>(OPageControl)})
     w->setLayoutDirection(dir);
   draw_trackersList();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "reports/Reports.h"
+#include "reports/TBackgroundJob.h"
 #include "reports/TSearchDriver.h"
 #include "reports/forms/TReportTabPage.h"
 
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QProgressDialog;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -53,6 +55,9 @@ class TSearchPanelsForm : public QWidget {
   std::function<TReportSource()> SourceProvider;
   // Whether the account lists can be drawn (default: an active user and a data folder).
   std::function<bool()> HaveDataFolders;
+  // The backup file to save (suggested: a default name) or to load; empty when
+  // cancelled (default: the file dialogs).
+  std::function<QString(bool save, const QString &suggested)> ChooseBackupFile;
 
   // --- operations -----------------------------------------------------------------
   void SearchToolBarButtonClick();
@@ -72,6 +77,9 @@ class TSearchPanelsForm : public QWidget {
   void ApplyBtnClick();
   void Translation();
   TReportChoices Choices() const;
+  // Backups of the open tabs, saved and loaded on a worker with a progress window.
+  void SaveToolBarButtonClick();
+  void LoadToolBarButtonClick();
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
@@ -92,6 +100,9 @@ class TSearchPanelsForm : public QWidget {
   QGroupBox *AlarmsGroupBox, *RawDataFilteringGroupBox, *GridDataFilteringGroupBox, *highlightGroupBox;
   QTabWidget *OPageControl;
   TWaitingForm *WaitingForm;
+  QWidget *ToolsPanel;
+  QToolButton *SaveToolBarButton, *LoadToolBarButton;
+  QProgressDialog *BackupProgress = nullptr;
 
   // The tab of a tracker id, or null.
   TReportTabPage *TabOf(const QString &id) const;
@@ -100,6 +111,8 @@ class TSearchPanelsForm : public QWidget {
  signals:
   // A search ended (its tabs are in place).
   void SearchFinished(bool cancelled);
+  // A backup save or load ended (its messages shown).
+  void BackupFinished(bool done);
 
  private:
   void BuildTrackersPanel();
@@ -110,6 +123,15 @@ class TSearchPanelsForm : public QWidget {
   void UpdateCaptions();
   void AlarmItemChanged(int item);
   void OnTabReady(int position, TReportTabPtr tab);
+  void AddTab(const QString &id, TReportTabPtr tab);
+  void BuildToolsPanel();
+  // Runs work with the progress window; done runs after a success, a failure is
+  // told as failed + ": " + why.
+  void StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+                      std::function<void()> done);
+  void ShowLoadedTabs(std::vector<TReportTab> tabs);
+  void UpdateToolButtons();
+  QWidget *MessageParent();
   void OnProgress(int done, int count);
   void OnFinished(bool cancelled, const QString &error);
   void OPageControlChange();
@@ -121,6 +143,7 @@ class TSearchPanelsForm : public QWidget {
 
   TMainForm *FMain = nullptr;
   TSearchDriver FDriver;
+  TBackgroundJob FBackupJob;
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
   bool FDrawingAlarms = false;

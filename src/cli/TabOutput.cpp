@@ -1,0 +1,56 @@
+#include "cli/TabOutput.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+#include <memory>
+
+#include "cli/CliCommon.h"
+#include "reports/ReportBackup.h"
+#include "reports/TabTextWriters.h"
+#include "storage/SharedModel.h"
+
+namespace vantrel::cli {
+
+void CheckTabFormat(const QString &format, const QStringList &allowed) {
+  if (!allowed.contains(format)) throw TCliError{ecUsage, "unknown format: " + format};
+  if (format == "xlsx" || format == "pdf")
+    throw TCliError{ecUsage, "format " + format + " is not available in this version"};
+}
+
+void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &format, bool display, const TLangText &lang,
+               const QString &target) {
+  if (format == "obak") {
+    if (target == "-") throw TCliError{ecUsage, "a backup is written to a file (--out FILE)"};
+    try {
+      SaveBackup(tabs, target);
+    } catch (const std::exception &e) {
+      throw TCliError{ecFailed, QString::fromUtf8(e.what())};
+    }
+    return;
+  }
+  // Text formats stream into the target.
+  QFile out;
+  QSaveFile file(target);
+  QIODevice *device = &file;
+  if (target == "-") {
+    if (!out.open(stdout, QIODevice::WriteOnly)) throw TCliError{ecFailed, "cannot write to standard output"};
+    device = &out;
+  } else if (!file.open(QIODevice::WriteOnly)) {
+    throw TCliError{ecFailed, "cannot write " + target + ": " + file.errorString()};
+  }
+  const TByteSink sink = [&](std::string_view bytes) {
+    if (device->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+      throw TCliError{ecFailed, "cannot write " + target + ": " + device->errorString()};
+  };
+  const TTabTextOptions options{display, AppSettings.TimeZone, lang};
+  if (format == "json")
+    WriteTabsJson(tabs, options, sink);
+  else
+    WriteTabsCsv(tabs, options, sink);
+  if (device == &file && !file.commit())
+    throw TCliError{ecFailed, "cannot write " + target + ": " + file.errorString()};
+  if (device == &out) out.flush();
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,178 @@
+// The search window's tools panel and its backups: Save writes every open tab
+// into one backup file, Load replaces the tabs by a file's. Both run on a
+// worker with a progress window that can cancel them; a file that cannot be
+// loaded is refused whole and the open tabs stay.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+
+#include "app/TMainForm.h"
+#include "options/TAPPlanguages.h"
+#include "reports/ReportBackup.h"
+#include "reports/forms/TSearchPanelsForm.h"
+#include "storage/TConnection.h"
+
+namespace vantrel {
+
+namespace {
+
+const char *const BackupFilter = "Operation Data Backup (*.obak)";
+
+QString DefaultChooser(QWidget *parent, bool save, const QString &suggested) {
+  if (!save)
+    return QFileDialog::getOpenFileName(parent, Lang.commands_block.load, QString(), QString::fromLatin1(BackupFilter));
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, Lang.commands_block.save, QDir::home().filePath(suggested), QString::fromLatin1(BackupFilter));
+  if (chosen.isEmpty()) return {};
+  // The dialog asked about the name typed; ".obak" added makes another file.
+  const QString path = BackupFileName(chosen);
+  if (path != chosen && QFileInfo::exists(path) &&
+      QMessageBox::question(parent, Lang.commands_block.save,
+                            QObject::tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path))) !=
+          QMessageBox::Yes)
+    return {};
+  return path;
+}
+
+}  // namespace
+
+void TSearchPanelsForm::BuildToolsPanel() {
+  ToolsPanel = new QWidget(this);
+  ToolsPanel->setObjectName("ToolsPanel");
+  ToolsPanel->setAccessibleName(tr("Report Tools"));
+  auto *layout = new QHBoxLayout(ToolsPanel);
+  auto button = [&](QToolButton *&b, const char *name, const QString &text) {
+    b = new QToolButton(ToolsPanel);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAccessibleName(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setEnabled(false);
+    layout->addWidget(b);
+  };
+  button(SaveToolBarButton, "SaveToolBarButton", Lang.commands_block.save);
+  button(LoadToolBarButton, "LoadToolBarButton", Lang.commands_block.load);
+  LoadToolBarButton->setEnabled(true);
+  ChooseBackupFile = [this](bool save, const QString &suggested) {
+    return DefaultChooser(MessageParent(), save, suggested);
+  };
+  connect(SaveToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::SaveToolBarButtonClick);
+  connect(LoadToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::LoadToolBarButtonClick);
+  connect(&FBackupJob, &TBackgroundJob::Progress, this, [this](int permille) {
+    if (BackupProgress) BackupProgress->setValue(permille);
+  });
+}
+
+QWidget *TSearchPanelsForm::MessageParent() {
+  return FMain ? static_cast<QWidget *>(FMain) : this;
+}
+
+void TSearchPanelsForm::UpdateToolButtons() {
+  const TReportTabPage *page = ActiveTab();
+  const bool idle = !FDriver.Running() && !FBackupJob.Running();
+  SaveToolBarButton->setEnabled(idle && page && page->DataRowCount() > 0);
+  LoadToolBarButton->setEnabled(idle);
+  if (FMain) FMain->SearchToolBarButton->setEnabled(idle);
+}
+
+void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+                                       std::function<void()> done) {
+  if (!BackupProgress) {
+    BackupProgress = new QProgressDialog(MessageParent());
+    BackupProgress->setObjectName("BackupProgress");
+    BackupProgress->setAccessibleName(tr("Backup progress"));
+    BackupProgress->setWindowModality(Qt::WindowModal);
+    BackupProgress->setRange(0, 1000);
+    BackupProgress->setMinimumDuration(0);
+    BackupProgress->setAutoReset(false);
+    BackupProgress->setAutoClose(false);
+    connect(BackupProgress, &QProgressDialog::canceled, &FBackupJob, &TBackgroundJob::Cancel);
+  }
+  BackupProgress->setWindowTitle(title);
+  BackupProgress->setLabelText(title);
+  BackupProgress->setValue(0);
+  BackupProgress->show();
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection =
+      connect(&FBackupJob, &TBackgroundJob::Finished, this,
+              [this, title, failed, done = std::move(done), connection](bool cancelled, const QString &error) {
+                disconnect(*connection);
+                BackupProgress->hide();
+                UpdateToolButtons();
+                if (!error.isEmpty()) QMessageBox::critical(MessageParent(), title, failed + ": " + error);
+                const bool ok = !cancelled && error.isEmpty();
+                if (ok) done();
+                emit BackupFinished(ok);
+              });
+  FBackupJob.Start(std::move(work));
+  UpdateToolButtons();
+}
+
+void TSearchPanelsForm::SaveToolBarButtonClick() {
+  if (FDriver.Running() || FBackupJob.Running() || OPageControl->count() == 0) return;
+  const QString chosen = ChooseBackupFile(true, DefaultBackupName(QDateTime::currentDateTime()));
+  if (chosen.isEmpty()) return;
+  const QString path = BackupFileName(chosen);
+  // The worker shares the tabs' reports, which never change once shown.
+  std::vector<TReportTabPtr> tabs;
+  for (int i = 0; i < OPageControl->count(); ++i)
+    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->ReportPtr());
+  StartBackupJob(
+      Lang.commands_block.save, tr("%1 was not saved").arg(QDir::toNativeSeparators(path)),
+      [tabs, path](const TBackgroundJob::TProgress &progress) {
+        std::vector<const TReportTab *> list;
+        for (const TReportTabPtr &t : tabs) list.push_back(t.get());
+        SaveBackup(list, path, progress);
+      },
+      [this] { QMessageBox::information(MessageParent(), QString(), Lang.messages_labels.exportcompleted); });
+}
+
+void TSearchPanelsForm::LoadToolBarButtonClick() {
+  if (FDriver.Running() || FBackupJob.Running()) return;
+  const QString path = ChooseBackupFile(false, QString());
+  if (path.isEmpty()) return;
+  const TLangText lang = LangSnapshot(Lang);
+  const QString infoPath = SourceProvider().InfoPath;
+  auto loaded = std::make_shared<std::vector<TReportTab>>();
+  StartBackupJob(
+      Lang.commands_block.load, tr("%1 was not loaded").arg(QFileInfo(path).fileName()),
+      [path, lang, infoPath, loaded](const TBackgroundJob::TProgress &progress) {
+        *loaded = LoadBackup(path, lang, progress);
+        // Replay sources from the account data, on a connection of this thread's own.
+        if (infoPath.isEmpty() || !QFileInfo(infoPath).isFile()) return;
+        const auto info = TConnection::Sqlite(infoPath);
+        info->Connect(true);
+        for (TReportTab &tab : *loaded)
+          if (tab.ReportIndex == 0) FillReplaySource(tab, *info);
+      },
+      [this, loaded] { ShowLoadedTabs(std::move(*loaded)); });
+}
+
+void TSearchPanelsForm::ShowLoadedTabs(std::vector<TReportTab> tabs) {
+  FreeTabs();
+  OPageControl->show();
+  for (TReportTab &tab : tabs) {
+    // The window's type and report follow each tab as a search would have set them,
+    // so its columns are chosen for its kind; the last tab's stay selected.
+    {
+      const QSignalBlocker block(TrackersTypeComboBox);
+      TrackersTypeComboBox->setCurrentIndex(static_cast<int>(tab.Model));
+    }
+    draw_trackersList();
+    ReportsComboBox->setCurrentIndex(tab.ReportIndex);
+    const QString id = tab.Criteria.id.isEmpty() ? tab.Unit : tab.Criteria.id;
+    AddTab(id, std::make_shared<TReportTab>(std::move(tab)));
+  }
+  OPageControlChange();
+}
+
+}  // namespace vantrel
