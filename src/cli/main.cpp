@@ -8,6 +8,7 @@
 #include "Units/ProgramFolder.h"
 #include "cli/AccountCommands.h"
 #include "cli/CliCommon.h"
+#include "cli/DetailsCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/SyncCommands.h"
 #include "cli/UpdateCommands.h"
@@ -26,12 +27,13 @@ const TCommand Commands[] = {
     {"sync", vantrel::cli::SyncCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
+    {"details", vantrel::cli::DetailsCommand},
     {"update", vantrel::cli::UpdateCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, update (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report, details, update (COMMAND --help for each)\n";
 
 }  // namespace
 
