@@ -1,10 +1,12 @@
 #include "details/forms/TDetailsFrm.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
@@ -55,21 +57,27 @@ TDetailsFrm::TDetailsFrm(TMainForm *main) : QWidget(main), FMain(main) {
 void TDetailsFrm::BuildPanels() {
   highlightPanel = new QWidget(this);
   highlightPanel->setObjectName("highlightPanel");
-  auto *form = new QFormLayout(highlightPanel);
-  auto edit = [this](QLineEdit *&e, QLabel *&label, const char *name) {
+  auto *panel = new QVBoxLayout(highlightPanel);
+  // The trackers' and the users' thresholds in a group each: two of their
+  // captions are the same text.
+  TrackersThresholdsGroup = new QGroupBox(highlightPanel);
+  UsersThresholdsGroup = new QGroupBox(highlightPanel);
+  auto *trackers = new QFormLayout(TrackersThresholdsGroup);
+  auto *users = new QFormLayout(UsersThresholdsGroup);
+  panel->addWidget(TrackersThresholdsGroup);
+  panel->addWidget(UsersThresholdsGroup);
+  auto edit = [this](QFormLayout *group, QLineEdit *&e, QLabel *&label, const char *name) {
     e = new QLineEdit(QStringLiteral("30"), highlightPanel);
     e->setObjectName(name);
     label = new QLabel(highlightPanel);
     label->setBuddy(e);
+    group->addRow(label, e);
     // A new threshold recolours the days at once.
     connect(e, &QLineEdit::textChanged, this, [this] { DetailsStringGrid->Model()->RepaintCells(); });
   };
-  edit(TrackerExpiryAlarmTxt, TrackerExpiryAlarmLabel, "TrackerExpiryAlarmTxt");
-  edit(RegExpiryAlarmTxt, RegExpiryAlarmLabel, "RegExpiryAlarmTxt");
-  edit(UserExpiryAlarmTxt, UserExpiryAlarmLabel, "UserExpiryAlarmTxt");
-  form->addRow(TrackerExpiryAlarmLabel, TrackerExpiryAlarmTxt);
-  form->addRow(RegExpiryAlarmLabel, RegExpiryAlarmTxt);
-  form->addRow(UserExpiryAlarmLabel, UserExpiryAlarmTxt);
+  edit(trackers, TrackerExpiryAlarmTxt, TrackerExpiryAlarmLabel, "TrackerExpiryAlarmTxt");
+  edit(trackers, RegExpiryAlarmTxt, RegExpiryAlarmLabel, "RegExpiryAlarmTxt");
+  edit(users, UserExpiryAlarmTxt, UserExpiryAlarmLabel, "UserExpiryAlarmTxt");
 
   ToolsPanel = new QWidget(this);
   ToolsPanel->setObjectName("ToolsPanel");
@@ -165,8 +173,9 @@ void TDetailsFrm::Translation() {
                     {RegExpiryAlarmLabel, L.trackers_labels.regexpirydays},
                     {UserExpiryAlarmLabel, L.users_labels.expirydays}};
   for (const auto &t : thresholds) t.label->setText(t.text);
-  // The tracker and user captions may be the same text: the accessible names
-  // tell the two apart.
+  TrackersThresholdsGroup->setTitle(L.trackers_labels.trackers);
+  UsersThresholdsGroup->setTitle(L.users_labels.users);
+  // The accessible names tell the trackers' and the users' edits apart too.
   TrackerExpiryAlarmTxt->setAccessibleName(L.trackers_labels.trackers + ": " + L.trackers_labels.expirydays);
   RegExpiryAlarmTxt->setAccessibleName(L.trackers_labels.regexpirydays);
   UserExpiryAlarmTxt->setAccessibleName(L.users_labels.users + ": " + L.users_labels.expirydays);

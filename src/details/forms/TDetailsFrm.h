@@ -8,6 +8,7 @@
 
 #include "details/AccountDetails.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -39,6 +40,7 @@ class TDetailsFrm : public QWidget {
 
   TStringGrid *DetailsStringGrid;
   QWidget *highlightPanel, *ToolsPanel;
+  QGroupBox *TrackersThresholdsGroup, *UsersThresholdsGroup;
   QLabel *TrackerExpiryAlarmLabel, *RegExpiryAlarmLabel, *UserExpiryAlarmLabel;
   QLineEdit *TrackerExpiryAlarmTxt, *RegExpiryAlarmTxt, *UserExpiryAlarmTxt;
   QToolButton *PrintPreviewToolBarButton, *ExportToExcelToolBarButton;
