@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace vantrel {
 
+class TChartsForm;
 class TMainForm;
 class TStringGrid;
 
@@ -72,6 +73,8 @@ class TSearchPanelsForm : public QWidget {
   void ApplyBtnClick();
   void Translation();
   TReportChoices Choices() const;
+  // Opens the chart window over every tab and builds the chart of all of them.
+  void ChartToolBarButtonClick();
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
@@ -92,6 +95,9 @@ class TSearchPanelsForm : public QWidget {
   QGroupBox *AlarmsGroupBox, *RawDataFilteringGroupBox, *GridDataFilteringGroupBox, *highlightGroupBox;
   QTabWidget *OPageControl;
   TWaitingForm *WaitingForm;
+  QWidget *ToolsPanel;
+  QToolButton *ChartToolBarButton;
+  TChartsForm *ChartsForm;
 
   // The tab of a tracker id, or null.
   TReportTabPage *TabOf(const QString &id) const;
@@ -105,6 +111,7 @@ class TSearchPanelsForm : public QWidget {
   void BuildTrackersPanel();
   void BuildOtherPanels();
   void BuildFilteringPanel();
+  void BuildToolsPanel();
   void ShowFilterGroup(int index);
   void ApplyTrackersFilter();
   void UpdateCaptions();
@@ -123,6 +130,7 @@ class TSearchPanelsForm : public QWidget {
   TSearchDriver FDriver;
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
+  bool FSplitSearch = false;  // the last search split its span by day or month (the chart's segments)
   bool FDrawingAlarms = false;
   TTrackerModel FAlarmModel = TTrackerModel::ZR;
 };
