@@ -11,9 +11,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMessageBox>
@@ -178,7 +178,8 @@ TEST_F(ChartsFormTest, ZoomRedrawsAndThePictureIsSavedAsBmp) {
   if (auto *box = form->findChild<QMessageBox *>()) box->done(QMessageBox::Ok);
 }
 
-// The search window's chart button after a daily report of two trackers over three days.
+// The search window's chart button after a daily report of two trackers over three
+// days, and after one that is not split.
 TEST(ChartFromSearch, DailyReportOfTwoTrackersGivesTwoSeriesOfThreeDays) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -272,6 +273,14 @@ TEST(ChartFromSearch, DailyReportOfTwoTrackersGivesTwoSeriesOfThreeDays) {
     for (int d = 0; d < 3; ++d) EXPECT_EQ(line->at(d).y(), summary[2][d + 1].toDouble()) << d;
     EXPECT_GT(line->at(0).y(), 0);
     charts->close();
+
+    // One segment over the whole span: nothing to chart.
+    form->SplitDataComboBox->setCurrentIndex(0);
+    done = false;
+    form->SearchToolBarButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+    EXPECT_EQ(form->OPageControl->count(), 2);
+    EXPECT_FALSE(form->ChartToolBarButton->isEnabled());
   }
   InfoConnection.reset();
   TrackersDic.Clear();
