@@ -7,6 +7,7 @@
 #include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
 #include "app/TSingleInstance.h"
+#include "details/forms/TDetailsFrm.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -49,6 +50,8 @@ void CreateWindows() {
   // configuration and runs the first-run hand-off.
   auto *account = new TAddAccountForm(main);
   auto *sync = new TImportDataForm(main, account);
+  // The details panel reads the information database the synchronisation window opened.
+  new TDetailsFrm(main);
 
   // What the options window's first-use rule asks: the synchronisation
   // window's lists (read back from the configuration).

@@ -9,6 +9,7 @@
 #include "cli/AccountCommands.h"
 #include "cli/BackupCommand.h"
 #include "cli/CliCommon.h"
+#include "cli/DetailsCommand.h"
 #include "cli/LiveCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/SyncCommands.h"
@@ -29,13 +30,15 @@ const TCommand Commands[] = {
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
     {"backup", vantrel::cli::BackupCommand},
+    {"details", vantrel::cli::DetailsCommand},
     {"live", vantrel::cli::LiveCommand},
     {"update", vantrel::cli::UpdateCommand},
 };
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, backup, live, update (COMMAND --help for each)\n";
+    "commands: account, folder, sync, trackers, report, backup, details, live, update (COMMAND --help for each)
+";
 
 }  // namespace
 

@@ -13,10 +13,10 @@ bool ListsUnavailable(const TActiveUser &user, bool haveDataFolders) {
   return user.id.isEmpty() || !haveDataFolders;
 }
 
-std::optional<TListQuery> UsersListQuery(const TActiveUser &user, bool haveDataFolders) {
+std::optional<TListQuery> VisibleUsersQuery(const TActiveUser &user, bool haveDataFolders, const QString &columns) {
   if (ListsUnavailable(user, haveDataFolders)) return std::nullopt;
   const QString &id = user.id;
-  const QString cols = QStringLiteral("SELECT uid, username FROM usrs ");
+  const QString cols = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM usrs ");
   const QString order = QStringLiteral(" order by username");
   if (user.priv == QLatin1String("1")) return TListQuery{cols + order, {}};
   if (user.priv == QLatin1String("2"))
@@ -28,6 +28,10 @@ std::optional<TListQuery> UsersListQuery(const TActiveUser &user, bool haveDataF
     return TListQuery{cols + QStringLiteral("where (main = ? and uid <> ?) or uid = ?") + order, {id, id, id}};
   if (user.priv == QLatin1String("4")) return TListQuery{cols + QStringLiteral("where uid = ?") + order, {id}};
   return std::nullopt;
+}
+
+std::optional<TListQuery> UsersListQuery(const TActiveUser &user, bool haveDataFolders) {
+  return VisibleUsersQuery(user, haveDataFolders, QStringLiteral("uid, username"));
 }
 
 std::optional<TListQuery> CollectionsListQuery(const TActiveUser &user, bool haveDataFolders) {
@@ -53,15 +57,15 @@ QStringList TrackerTypeCodes(int typePosition) {
   }
 }
 
-namespace {
-
-bool InUsers(const TTrackerObj &t, const QStringList &uids) {
+bool TrackerOfUsers(const TTrackerObj &t, const QStringList &uids) {
   const QStringList parts = t.users.split(QLatin1Char(','));
   return std::any_of(uids.begin(), uids.end(), [&](const QString &uid) {
     return std::any_of(parts.begin(), parts.end(),
-                       [&](const QString &p) { return p.compare(uid, Qt::CaseInsensitive) == 0; });
+                       [&](const QString &p) { return !p.isEmpty() && p.compare(uid, Qt::CaseInsensitive) == 0; });
   });
 }
+
+namespace {
 
 bool InCollections(const TTrackerObj &t, const QStringList &collIds) {
   const QJsonArray elements = QJsonDocument::fromJson(t.Collections.toUtf8()).array();
@@ -84,7 +88,7 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
   for (const TTrackerObj &t : trackers) {
     if (!codes.contains(t.ttype)) continue;
     const bool users = order == TListOrder::Users;
-    if (users ? InUsers(t, checkedIds) : InCollections(t, checkedIds))
+    if (users ? TrackerOfUsers(t, checkedIds) : InCollections(t, checkedIds))
       rows.push_back({t.VehicleReg, t.drivername, t.id, !users});
   }
   std::stable_sort(rows.begin(), rows.end(),

@@ -26,7 +26,9 @@ bool ListsUnavailable(const TActiveUser &user, bool haveDataFolders);
 // The users the active user may see, by privilege ("1" master: all; "2" admin:
 // own users, their users and self; "3" normal: own users and self; "4" limited:
 // self), ordered by name; nothing for an unknown privilege or when the lists
-// are unavailable. Columns: uid, username.
+// are unavailable. columns: the select list read from usrs.
+std::optional<TListQuery> VisibleUsersQuery(const TActiveUser &user, bool haveDataFolders, const QString &columns);
+// The same with the columns uid, username.
 std::optional<TListQuery> UsersListQuery(const TActiveUser &user, bool haveDataFolders);
 // The account's collections, ordered by name (columns collid, collname);
 // nothing when the lists are unavailable. Throws for an invalid account db name.
@@ -37,6 +39,10 @@ std::optional<TListQuery> CollectionsListQuery(const TActiveUser &user, bool hav
 QStringList TrackerTypeCodes(int typePosition);
 
 enum class TListOrder { Users, Collections };
+
+// Whether one of uids is in the tracker's comma-separated "users" (ignoring
+// case; an empty piece names nobody).
+bool TrackerOfUsers(const TTrackerObj &tracker, const QStringList &uids);
 
 // One row of a trackers list.
 struct TTrackerListRow {

@@ -26,6 +26,7 @@
 #include "reports/DatePresets.h"
 #include "reports/ReportKinds.h"
 #include "reports/SearchChoices.h"
+#include "reports/forms/TChartsForm.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
@@ -101,6 +102,7 @@ TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
   BuildOtherPanels();
   BuildFilteringPanel();
   BuildToolsPanel();
+  BuildChartTool();
   OPageControl = Named(new QTabWidget(this), "OPageControl", tr("Reports"));
   OPageControl->hide();
   WaitingForm = new TWaitingForm(this);
@@ -628,7 +630,9 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   WaitingForm->show();
   OPageControl->show();
   if (FMain) FMain->SearchToolBarButton->setEnabled(false);
-  FDriver.Start(std::move(vehicles), Choices(), std::move(source));
+  TReportChoices choices = Choices();
+  FSplitSearch = !choices.Split.isEmpty();
+  FDriver.Start(std::move(vehicles), std::move(choices), std::move(source));
   UpdateToolButtons();
 }
 
@@ -693,6 +697,7 @@ void TSearchPanelsForm::OPageControlChange() {
   const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
   FMain->TrackingReplayShowButton->setEnabled(false);  // enabled by the replay window when it exists
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
+  ChartToolBarButton->setEnabled(FSplitSearch && OPageControl->count() > 0);
 }
 
 // --- tabs ------------------------------------------------------------------------------
@@ -775,12 +780,42 @@ void TSearchPanelsForm::Translation() {
   for (QPushButton *b : {ApplySettingsBtn, ApplyBtn, ApplyUsersButton}) caption(b, L.common_labels._apply);
   caption(SaveToolBarButton, L.commands_block.save);
   caption(LoadToolBarButton, L.commands_block.load);
+  caption(ChartToolBarButton, L.chart_labels.chart);
   ToolsPanel->setAccessibleName(L.commands_block.tools_header);
   const Qt::LayoutDirection dir = LanguageDirection();
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,
                      ColumnsPanel, FilteringPanel, ToolsPanel, static_cast<QWidget *>(OPageControl)})
     w->setLayoutDirection(dir);
   draw_trackersList();
+}
+
+// --- chart -------------------------------------------------------------------------------------
+
+void TSearchPanelsForm::BuildChartTool() {
+  ChartToolBarButton = Named(new QToolButton(ToolsPanel), "ChartToolBarButton", "Chart");
+  ChartToolBarButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ChartToolBarButton->setEnabled(false);  // a search split by day or month enables it
+  ToolsPanel->layout()->addWidget(ChartToolBarButton);
+  // The chart window lives with this window; the button shows it.
+  ChartsForm = new TChartsForm(this);
+  ChartsForm->hide();
+  connect(ChartToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::ChartToolBarButtonClick);
+}
+
+void TSearchPanelsForm::ChartToolBarButtonClick() {
+  std::vector<TChartTab> tabs;
+  QStringList measures;
+  for (int i = 0; i < OPageControl->count(); ++i)
+    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) {
+      tabs.push_back({OPageControl->tabText(i), page->Report().Summary});
+      if (measures.isEmpty()) measures = page->Report().ChartMeasures;
+    }
+  ChartsForm->ShowFor(std::move(tabs), measures);
+  ChartsForm->show();
+  ChartsForm->raise();
+  for (int i = 0; i < ChartsForm->CheckListBox->count(); ++i)
+    ChartsForm->CheckListBox->item(i)->setCheckState(Qt::Checked);
+  ChartsForm->CreateChartBtnClick();
 }
 
 }  // namespace vantrel

@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace vantrel {
 
+class TChartsForm;
 class TMainForm;
 class TStringGrid;
 
@@ -80,6 +81,8 @@ class TSearchPanelsForm : public QWidget {
   // Backups of the open tabs, saved and loaded on a worker with a progress window.
   void SaveToolBarButtonClick();
   void LoadToolBarButtonClick();
+  // Opens the chart window over every tab and builds the chart of all of them.
+  void ChartToolBarButtonClick();
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
@@ -103,6 +106,8 @@ class TSearchPanelsForm : public QWidget {
   QWidget *ToolsPanel;
   QToolButton *SaveToolBarButton, *LoadToolBarButton;
   QProgressDialog *BackupProgress = nullptr;
+  QToolButton *ChartToolBarButton;
+  TChartsForm *ChartsForm;
 
   // The tab of a tracker id, or null.
   TReportTabPage *TabOf(const QString &id) const;
@@ -118,13 +123,15 @@ class TSearchPanelsForm : public QWidget {
   void BuildTrackersPanel();
   void BuildOtherPanels();
   void BuildFilteringPanel();
+  // The tools panel with Save and Load; the chart button joins it.
+  void BuildToolsPanel();
+  void BuildChartTool();
   void ShowFilterGroup(int index);
   void ApplyTrackersFilter();
   void UpdateCaptions();
   void AlarmItemChanged(int item);
   void OnTabReady(int position, TReportTabPtr tab);
   void AddTab(const QString &id, TReportTabPtr tab);
-  void BuildToolsPanel();
   // Runs work with the progress window; done runs after a success, a failure is
   // told as failed + ": " + why.
   void StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
@@ -146,6 +153,7 @@ class TSearchPanelsForm : public QWidget {
   TBackgroundJob FBackupJob;
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
+  bool FSplitSearch = false;  // the last search split its span by day or month (the chart's segments)
   bool FDrawingAlarms = false;
   TTrackerModel FAlarmModel = TTrackerModel::ZR;
 };

@@ -1,0 +1,58 @@
+#pragma once
+// What the chart window plots: one series per chosen report tab, one point per
+// summary segment (day or month) of the chosen measure, and how its picture is
+// written to a file.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "options/TAPPlanguages.h"
+
+namespace vantrel {
+
+// The series kinds of the window's gallery, in its order.
+enum class TSeriesKind { Line, Point, Area, HorizArea, Bar, HorizBar, Pie, FastLine };
+inline constexpr int SeriesKindCount = 8;
+QString SeriesKindText(TSeriesKind kind, const TAPPlanguages &lang);
+
+// The measures an on/off report offers (its ChartMeasures, in that order) and
+// the summary row each plots: on mileage 2, on times 3, off mileage 5, off
+// times 6, total mileage 8, total times 9, fuel 10, cost 11. -1 for another position.
+inline constexpr int ChartMeasureCount = 8;
+int ChartMeasureRow(int measure);
+
+// A report tab as the chart reads it: its caption and its summary grid (row 0
+// the segment headers, column 0 the row labels).
+struct TChartTab {
+  QString Caption;
+  std::vector<QStringList> Summary;
+};
+
+struct TChartPoint {
+  QString Label;
+  double Value = 0;
+  bool operator==(const TChartPoint &) const = default;
+};
+struct TChartSeries {
+  QString Title;
+  std::vector<TChartPoint> Points;
+};
+struct TChartData {
+  std::vector<TChartSeries> Series;
+  QStringList Categories;  // every point label, in order of first appearance
+};
+
+// One series per tab, titled with its caption, one point per segment column:
+// the measure's row read as a decimal, labelled with the column's header.
+// Throws std::invalid_argument for a measure out of range, a tab without that
+// summary row, or a cell that is not a number (the message names tab and segment).
+TChartData ChartData(const std::vector<TChartTab> &tabs, int measure);
+
+// The file a chosen name saves to: ".bmp" added unless it already ends so (any case).
+QString ChartFileName(const QString &chosen);
+// Writes the picture as a bitmap through a temporary file beside it, renamed
+// over the target only once complete. Returns why it failed, or empty.
+QString SaveChartPicture(const QImage &image, const QString &fileName);
+
+}  // namespace vantrel
