@@ -57,7 +57,9 @@ class TWorkbookFile {
     if (!FBook) throw Failure(QStringLiteral("cannot start the workbook %1").arg(fileName));
   }
   ~TWorkbookFile() {
-    if (FBook) workbook_close(FBook);  // abandoned: the temporary file is removed with FTemp
+    // Abandoned (failed or cancelled): freed without assembling a file; the
+    // reserved temporary name goes with FTemp.
+    if (FBook) lxw_workbook_free(FBook);
   }
   lxw_workbook *Book() const { return FBook; }
   lxw_format *Format(bool bold, bool border, bool centred, bool text = false) {
