@@ -11,6 +11,7 @@
 #include "cli/CliCommon.h"
 #include "options/LanguageFiles.h"
 #include "reports/ReportDisplay.h"
+#include "reports/ReportSheets.h"
 #include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
@@ -205,9 +206,10 @@ int ReportCommand(const QStringList &args) {
     if (!from || !to) throw Usage("--from and --to are required");
     if (!format) throw Usage("--format is required");
     if (!target) throw Usage("--out is required");
-    if (*format == "xlsx" || *format == "pdf" || *format == "obak")
-      throw Usage("format " + *format + " is not available in this version (use json or csv)");
-    if (*format != "json" && *format != "csv") throw Usage("unknown format: " + *format);
+    if (*format == "obak") throw Usage("format obak is not available in this version");
+    const bool document = *format == "xlsx" || *format == "pdf";
+    if (!document && *format != "json" && *format != "csv") throw Usage("unknown format: " + *format);
+    if (document && *target == "-") throw Usage("--out must name a file for " + *format);
 
     TReportChoices choices;
     choices.FromPicker = ParseTime(*from, "--from");
@@ -300,6 +302,17 @@ int ReportCommand(const QStringList &args) {
       out->tab.Caption = v.reg + " | " + v.Driver;
       if (choices.ReportIndex == 0) out->tab.Summary = {{QString(), QString()}, {QString(), QString()}};
       tabs.push_back(std::move(out));
+    }
+    if (document) {
+      // Whole tabs: a historical tab carries all its filtered records.
+      std::vector<std::shared_ptr<const TReportTab>> shared;
+      for (auto &t : tabs) shared.push_back(std::make_shared<const TReportTab>(std::move(t->tab)));
+      try {
+        (*format == "xlsx" ? WriteTabsXlsx : WriteTabsPdf)(shared, *target, source.Lang, AppSettings.TimeZone);
+      } catch (const std::runtime_error &e) {
+        throw TCliError{ecFailed, QString::fromUtf8(e.what())};
+      }
+      return ecDone;
     }
     TOutput output(*target);
     if (*format == "json")
