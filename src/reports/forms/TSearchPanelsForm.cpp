@@ -100,6 +100,7 @@ TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
   BuildTrackersPanel();
   BuildOtherPanels();
   BuildFilteringPanel();
+  BuildToolsPanel();
   OPageControl = Named(new QTabWidget(this), "OPageControl", tr("Reports"));
   OPageControl->hide();
   WaitingForm = new TWaitingForm(this);
@@ -350,6 +351,7 @@ void TSearchPanelsForm::Attach(TMainForm *main) {
   main->Panels.SpeedPanel = SpeedPanel;
   main->Panels.ColumnsPanel = ColumnsPanel;
   main->Panels.FilteringPanel = FilteringPanel;
+  main->Panels.ToolsPanel = ToolsPanel;
   main->Panels.ReportsComboBox = ReportsComboBox;
   main->Panels.TrackersTypeComboBox = TrackersTypeComboBox;
   main->OperationsReportTab->layout()->addWidget(OPageControl);
@@ -661,6 +663,7 @@ void TSearchPanelsForm::OnFinished(bool cancelled, const QString &error) {
 }
 
 void TSearchPanelsForm::FreeTabs() {
+  FChartImage = QImage();  // a chart of the tabs going away
   while (OPageControl->count()) {
     QWidget *w = OPageControl->widget(0);
     OPageControl->removeTab(0);
@@ -685,6 +688,8 @@ void TSearchPanelsForm::OPageControlChange() {
   const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
   FMain->TrackingReplayShowButton->setEnabled(false);  // enabled by the replay window when it exists
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
+  PrintPreviewToolBarButton->setEnabled(rows);
+  ExportToExcelToolBarButton->setEnabled(rows);
 }
 
 // --- tabs ------------------------------------------------------------------------------
@@ -765,9 +770,12 @@ void TSearchPanelsForm::Translation() {
   caption(HighlightShowButton, L.filter_labels.highlight);
   caption(highlightGroupBox, L.filter_labels.highlight + " -" + L.common_labels._operationalreportsonly);
   for (QPushButton *b : {ApplySettingsBtn, ApplyBtn, ApplyUsersButton}) caption(b, L.common_labels._apply);
+  caption(PrintPreviewToolBarButton, L.commands_block.printpreview);
+  caption(ExportToExcelToolBarButton, L.commands_block.exporttoexcel);
+  ToolsPanel->setAccessibleName(L.commands_block.tools_header);
   const Qt::LayoutDirection dir = LanguageDirection();
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,
-                     ColumnsPanel, FilteringPanel, static_cast<QWidget *>(OPageControl)})
+                     ColumnsPanel, FilteringPanel, ToolsPanel, static_cast<QWidget *>(OPageControl)})
     w->setLayoutDirection(dir);
   draw_trackersList();
 }

@@ -3,9 +3,11 @@
 // shows its panels in the Search page's drop-downs and its page control in the
 // report tab. A search runs on the search driver's worker thread; this window
 // only reads its controls, shows progress and adds the finished tabs.
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
+#include "reports/ReportSheets.h"
 #include "reports/Reports.h"
 #include "reports/TSearchDriver.h"
 #include "reports/forms/TReportTabPage.h"
@@ -72,10 +74,18 @@ class TSearchPanelsForm : public QWidget {
   void ApplyBtnClick();
   void Translation();
   TReportChoices Choices() const;
+  void PrintPreviewToolBarButtonClick();
+  void ExportToExcelToolBarButtonClick();
+  // The tab as printed and exported: what it shows (a historical tab's page on screen).
+  TReportSheet SheetOf(const TReportTabPage &page) const;
+  // The chart picture the chart window built for these tabs (null: none); it
+  // goes into the workbook's "Chart" sheet and is dropped with the tabs.
+  QImage FChartImage;
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
-  QWidget *UsersListPanel;
+  QWidget *UsersListPanel, *ToolsPanel;
+  QToolButton *PrintPreviewToolBarButton, *ExportToExcelToolBarButton;
   QComboBox *TrackersTypeComboBox, *ReportsComboBox, *OrderByComboBox, *DateChooserComboBox, *SplitDataComboBox,
       *FilterComboBox;
   QLabel *TrackersTypeLabel, *ReportsLabel, *OrderByLabel;
@@ -105,6 +115,7 @@ class TSearchPanelsForm : public QWidget {
   void BuildTrackersPanel();
   void BuildOtherPanels();
   void BuildFilteringPanel();
+  void BuildToolsPanel();
   void ShowFilterGroup(int index);
   void ApplyTrackersFilter();
   void UpdateCaptions();
