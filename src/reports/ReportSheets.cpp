@@ -94,7 +94,13 @@ TPrintDocument PrintDocumentOf(const TReportSheet &sheet, const TSheetLabels &la
   doc.Title = sheet.Title;
   doc.Middle = {sheet.Start, sheet.End};
   doc.Right = {labels.Vehicle + QStringLiteral(": ") + sheet.Vehicle, labels.Driver + QStringLiteral(": ") + sheet.Driver};
-  if (!sheet.Summary.empty()) doc.Sections.push_back({std::make_shared<TListGrid>(QStringList(), TransposedRows(sheet.Summary)), false});
+  if (!sheet.Summary.empty()) {
+    // Each segment a row; the measures' labels lead every page of a long summary.
+    std::vector<QStringList> rows = TransposedRows(sheet.Summary);
+    const QStringList labels = rows.front();
+    rows.erase(rows.begin());
+    doc.Sections.push_back({std::make_shared<TListGrid>(labels, rows), true});
+  }
   doc.Sections.push_back({sheet.Main, true});
   doc.Creator = labels.Application;
   return doc;

@@ -30,7 +30,7 @@ TSheetLabels SheetLabels(const TLangText &lang);
 
 // The printed report of one tab: the name at the top left, start and end in the
 // middle, vehicle and driver at the right; an on/off tab's summary first (each
-// segment a row) and its main grid from the next page.
+// segment a row under the measures' labels) and its main grid from the next page.
 TPrintDocument PrintDocumentOf(const TReportSheet &sheet, const TSheetLabels &labels);
 
 // A proposed file name: prefix + year-month-day_hour-minute-second of now, the

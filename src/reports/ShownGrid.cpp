@@ -57,6 +57,7 @@ void TTableGrid::Row(int row, TRowTexts &texts) const {
   const size_t n = FColumns.size() + (FNumbers.On ? 1 : 0);
   texts.Cells.resize(n);
   texts.Owned.resize(n);
+  texts.Keys.resize(n);
   size_t out = 0;
   if (FNumbers.On) {
     texts.Owned[0] = std::to_string(static_cast<long long>(FNumbers.Start) + (FNumbers.ByTableRow ? tableRow : row));
@@ -66,8 +67,12 @@ void TTableGrid::Row(int row, TRowTexts &texts) const {
     const std::string_view raw =
         col >= 0 && col < static_cast<int>(texts.Raw.size()) ? texts.Raw[static_cast<size_t>(col)] : std::string_view();
     if (col >= 0 && col < static_cast<int>(FDisplayed.size()) && FDisplayed[static_cast<size_t>(col)] && !raw.empty()) {
-      texts.Owned[out] =
-          FDisplay(col, QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))).toStdString();
+      // Neighbouring records mostly repeat a state or a switch: their text is made once.
+      if (texts.Keys[out] != raw) {
+        texts.Keys[out].assign(raw);
+        texts.Owned[out] =
+            FDisplay(col, QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))).toStdString();
+      }
       texts.Cells[out] = texts.Owned[out];
     } else {
       texts.Cells[out] = raw;

@@ -18,9 +18,11 @@ namespace vantrel {
 
 // One row's shown texts as UTF-8, one view per column; the views point into the
 // grid's data or into Owned and stay valid until the buffer is filled again.
+// A buffer serves one grid (it remembers texts made for that grid's columns).
 struct TRowTexts {
   std::vector<std::string_view> Cells;
   std::vector<std::string> Owned;  // texts changed for showing
+  std::vector<std::string> Keys;   // the stored text each Owned one was made from (reused while it repeats)
   std::vector<std::string_view> Raw;
 };
 

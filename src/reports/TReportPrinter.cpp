@@ -84,9 +84,9 @@ void TReportPrinter::Layout() {
   for (TPrintSection &s : FDoc.Sections)
     if (s.Grid && s.Grid->ColumnCount() > 0) kept.push_back(std::move(s));
   FDoc.Sections = std::move(kept);
-  TRowTexts texts;
   for (size_t si = 0; si < FDoc.Sections.size(); ++si) {
     const TPrintSection &s = FDoc.Sections[si];
+    TRowTexts texts;
     const TShownGrid &grid = *s.Grid;
     const int cols = grid.ColumnCount();
     TSectionLayout l;

@@ -83,6 +83,12 @@ class TWorkbookFile {
       throw Failure(QStringLiteral("cannot write %1: %2%3")
                         .arg(FTarget, QString::fromUtf8(lxw_strerror(closed)),
                              errno ? " (" + QString::fromLocal8Bit(std::strerror(errno)) + ")" : QString()));
+    // The temporary file is private to its owner: the workbook gets the old
+    // file's permissions, or those of a new document.
+    const QFileInfo old(FTarget);
+    FTemp.setPermissions(old.exists() ? old.permissions()
+                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther);
     if (std::rename(FPath.c_str(), QFile::encodeName(FTarget).constData()) != 0)
       throw Failure(QStringLiteral("cannot write %1: %2").arg(FTarget, QString::fromLocal8Bit(std::strerror(errno))));
     FTemp.setAutoRemove(false);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -149,6 +150,8 @@ TEST(GridWorkbook, HeadersThenTheGridFromRowThree) {
                                                     {"A5", "Ü2"}, {"C5", "=A1"}};
   for (const auto &[ref, text] : cells) EXPECT_EQ(CellText(s, ref), text) << ref;
   EXPECT_TRUE(NoFormulaAnywhere(book));
+  // A new document is readable as others are, not private like its temporary file.
+  EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOther);
 }
 
 TEST(WorkbookFailures, FailedOrCancelledExportLeavesTheTargetAsItWas) {
