@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -66,8 +66,13 @@ void WriteRecords(const QString &path, int n) {
   for (int i = 0; i < n; ++i) {
     const int speed = (i / 40) % 3 ? 30 + i % 70 : 0;
     odo += speed / 360.0;
-    v = {std::to_string(i + 1),          std::to_string(Start + int64_t(i) * 10), "24." + std::to_string(400000 + i % 99991),
-         "54." + std::to_string(300000 + i % 77773), std::to_string(speed), std::to_string(i % 360), std::to_string(odo),
+    v = {std::to_string(i + 1),
+         std::to_string(Start + int64_t(i) * 10),
+         "24." + std::to_string(400000 + i % 99991),
+         "54." + std::to_string(300000 + i % 77773),
+         std::to_string(speed),
+         std::to_string(i % 360),
+         std::to_string(odo),
          "1,35,9,20,0,1,0,0,0," + std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1,1,0,0,0,0,0,0,3E8"};
     file.Add(v);
   }
@@ -133,7 +138,8 @@ int main(int argc, char **argv) {
   choices.ToPicker = UnixSecondsToDateTime(Start + int64_t(n) * 10);
   TTrackingSearch criteria;
   auto started = std::chrono::steady_clock::now();
-  auto tab = std::make_shared<const TReportTab>(HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria));
+  auto tab =
+      std::make_shared<const TReportTab>(HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria));
   const double report = Seconds(started);
   std::printf("historical report: %d records in %.2f s, load %s\n", tab->Records->DataRowCount(), report,
               qPrintable(LoadAverage()));
@@ -159,15 +165,17 @@ int main(int argc, char **argv) {
     ours.push_back(CpuSeconds() - cpu);
     ratio.push_back(ours.back() / raw.back());
     plainRatio.push_back(ours.back() / plain.back());
-    std::printf("  run %d: raw cpu %.2f s (wall %.2f s, %lld MB), ours cpu %.2f s (wall %.2f s, %lld MB), %.2f x, load %s\n",
-                k + 1, raw.back(), rawWall, QFile(rawPath).size() >> 20, ours.back(), Seconds(started),
-                QFile(ourPath).size() >> 20, ratio.back(), qPrintable(LoadAverage()));
+    std::printf(
+        "  run %d: raw cpu %.2f s (wall %.2f s, %lld MB), ours cpu %.2f s (wall %.2f s, %lld MB), %.2f x, load %s\n",
+        k + 1, raw.back(), rawWall, QFile(rawPath).size() >> 20, ours.back(), Seconds(started),
+        QFile(ourPath).size() >> 20, ratio.back(), qPrintable(LoadAverage()));
     QFile::remove(rawPath);
     QFile::remove(ourPath);
   }
-  std::printf("xlsx: raw cpu %.2f s, ours cpu %.2f s, median ratio %.2f x (budget 1.3); raw texts without a format "
-              "%.2f s, %.2f x\n",
-              Median(raw), Median(ours), Median(ratio), Median(plain), Median(plainRatio));
+  std::printf(
+      "xlsx: raw cpu %.2f s, ours cpu %.2f s, median ratio %.2f x (budget 1.3); raw texts without a format "
+      "%.2f s, %.2f x\n",
+      Median(raw), Median(ours), Median(ratio), Median(plain), Median(plainRatio));
 
   // The preview's first page: the sheet of every record (as an on/off tab of that
   // size would give), the pagination and the painting of page 1 at screen size.

@@ -15,12 +15,12 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "BenchRecords.h"
+#include "BenchSearchWindow.h"
 #include "app/TMainForm.h"
 #include "reports/forms/TPrintPreviewForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/SharedModel.h"
-#include "BenchRecords.h"
-#include "BenchSearchWindow.h"
 #include "widgets/TStringGrid.h"
 
 using namespace vantrel;
@@ -34,9 +34,14 @@ void WriteRecords(const QString &path, int n) {
   std::vector<std::string> v(8);
   for (int i = 0; i < n; ++i) {
     const bool moving = (i / 40) % 3 != 0;
-    v = {std::to_string(i + 1),         std::to_string(Start + int64_t(i) * 10), "24.4" + std::to_string(i % 997),
-         "54.3" + std::to_string(i % 991), std::to_string(moving ? 50 : 0), std::to_string(i % 360),
-         std::to_string(1000 + i / 10),  "1,35,9,20,0,1,0,0,0," + std::to_string(moving ? 1 : 0) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
+    v = {std::to_string(i + 1),
+         std::to_string(Start + int64_t(i) * 10),
+         "24.4" + std::to_string(i % 997),
+         "54.3" + std::to_string(i % 991),
+         std::to_string(moving ? 50 : 0),
+         std::to_string(i % 360),
+         std::to_string(1000 + i / 10),
+         "1,35,9,20,0,1,0,0,0," + std::to_string(moving ? 1 : 0) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
     file.Add(v);
   }
   file.Commit();
@@ -83,7 +88,7 @@ int main(int argc, char **argv) {
   form->UsersStringGrid->SetAllChecked(true);
   form->draw_trackersList();
   form->TrackersStringGrid->SetAllChecked(true);
-  form->ReportsComboBox->setCurrentIndex(1);  // running and parking
+  form->ReportsComboBox->setCurrentIndex(1);    // running and parking
   form->SplitDataComboBox->setCurrentIndex(1);  // daily
   form->DateTimePickerFrom->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
   // To the midnight after the last record: one summary row a day of records.
@@ -109,9 +114,10 @@ int main(int argc, char **argv) {
   preview->LastButton->click();
   QApplication::processEvents();
   const double last = t0.nsecsElapsed() / 1e6;
-  std::printf("on/off tab of %d rows: preview of %d pages, first page shown %.3f s after the click (budget 1 s), "
-              "last page %.1f ms; resident memory +%.1f MB at the first page, +%.1f MB after the last\n",
-              page->DataRowCount(), preview->Report().PageCount(), first, last, afterFirst - before, RssMB() - before);
+  std::printf(
+      "on/off tab of %d rows: preview of %d pages, first page shown %.3f s after the click (budget 1 s), "
+      "last page %.1f ms; resident memory +%.1f MB at the first page, +%.1f MB after the last\n",
+      page->DataRowCount(), preview->Report().PageCount(), first, last, afterFirst - before, RssMB() - before);
   if (!shots.isEmpty()) {
     preview->resize(1200, 860);
     for (int k = 0; k < 2; ++k) {
@@ -121,7 +127,8 @@ int main(int argc, char **argv) {
       QElapsedTimer settle;
       settle.start();
       while (settle.elapsed() < 800) QApplication::processEvents(QEventLoop::AllEvents, 50);
-      QApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/11b-print-preview-onoff-%1.png").arg(k + 1));
+      QApplication::primaryScreen()->grabWindow(0).save(shots +
+                                                        QStringLiteral("/11b-print-preview-onoff-%1.png").arg(k + 1));
     }
   }
   return 0;

@@ -21,8 +21,8 @@ TSheetLabels SheetLabels(const TLangText &lang) {
           Text(lang, u"main", u"apptitle")};
 }
 
-TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const TTabView &view,
-                           const TLangText &lang, int timeZone) {
+TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const TTabView &view, const TLangText &lang,
+                           int timeZone) {
   TReportSheet sheet;
   sheet.Caption = tab->Caption;
   const auto &info = tab->Info;
@@ -93,7 +93,8 @@ TPrintDocument PrintDocumentOf(const TReportSheet &sheet, const TSheetLabels &la
   TPrintDocument doc;
   doc.Title = sheet.Title;
   doc.Middle = {sheet.Start, sheet.End};
-  doc.Right = {labels.Vehicle + QStringLiteral(": ") + sheet.Vehicle, labels.Driver + QStringLiteral(": ") + sheet.Driver};
+  doc.Right = {labels.Vehicle + QStringLiteral(": ") + sheet.Vehicle,
+               labels.Driver + QStringLiteral(": ") + sheet.Driver};
   if (!sheet.Summary.empty()) {
     // Each segment a row; the measures' labels lead every page of a long summary.
     std::vector<QStringList> rows = TransposedRows(sheet.Summary);
@@ -123,7 +124,8 @@ void WriteTabsPdf(const std::vector<std::shared_ptr<const TReportTab>> &tabs, co
   std::vector<std::unique_ptr<TReportPrinter>> printers;
   std::vector<const TReportPrinter *> reports;
   for (const auto &tab : tabs) {
-    printers.push_back(std::make_unique<TReportPrinter>(PrintDocumentOf(ReportSheetOf(tab, {}, lang, timeZone), labels)));
+    printers.push_back(
+        std::make_unique<TReportPrinter>(PrintDocumentOf(ReportSheetOf(tab, {}, lang, timeZone), labels)));
     reports.push_back(printers.back().get());
   }
   TReportPrinter::WritePdf(reports, path);

@@ -24,8 +24,8 @@ struct TTabView {
 
 // The sheet of a tab as shown: texts of the info grid, the summary (on/off),
 // the main grid's shown columns with the row numbers in column 0.
-TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const TTabView &view,
-                           const TLangText &lang, int timeZone);
+TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const TTabView &view, const TLangText &lang,
+                           int timeZone);
 TSheetLabels SheetLabels(const TLangText &lang);
 
 // The printed report of one tab: the name at the top left, start and end in the

@@ -4,8 +4,8 @@
 
 namespace vantrel {
 
-TListGrid::TListGrid(QStringList titles, const std::vector<QStringList> &rows, bool numbered)
-    : FTitles(std::move(titles)), FColumns(static_cast<int>(FTitles.size())), FNumbered(numbered) {
+TListGrid::TListGrid(QStringList titles, const std::vector<QStringList> &rows)
+    : FTitles(std::move(titles)), FColumns(static_cast<int>(FTitles.size())) {
   for (const QStringList &r : rows) FColumns = std::max(FColumns, static_cast<int>(r.size()));
   FRows.reserve(rows.size());
   for (const QStringList &r : rows) {

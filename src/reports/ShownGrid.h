@@ -41,18 +41,16 @@ using TShownGridPtr = std::shared_ptr<const TShownGrid>;
 // Rows of plain texts (summary grids, small lists).
 class TListGrid : public TShownGrid {
  public:
-  TListGrid(QStringList titles, const std::vector<QStringList> &rows, bool numbered = false);
+  TListGrid(QStringList titles, const std::vector<QStringList> &rows);
   int ColumnCount() const override { return FColumns; }
   QString Title(int col) const override { return FTitles.value(col); }
   int RowCount() const override { return static_cast<int>(FRows.size()); }
   void Row(int row, TRowTexts &texts) const override;
-  bool Numbered() const override { return FNumbered; }
 
  private:
   QStringList FTitles;
   std::vector<std::vector<std::string>> FRows;  // UTF-8
   int FColumns = 0;
-  bool FNumbered;
 };
 
 // The summary grid as it prints: each summary column becomes a row (its title

@@ -30,7 +30,8 @@ bool TExportJob::Start(TWork work) {
     } catch (...) {
       error = QStringLiteral("unexpected failure");
     }
-    QMetaObject::invokeMethod(this, [this, cancelled, error] { Done(cancelled, error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, cancelled, error] { Done(cancelled, error); }, Qt::QueuedConnection);
   });
   FThread->start();
   return true;

@@ -97,7 +97,9 @@ void TReportPrinter::Layout() {
       grid.Row(r, texts);
       for (int c = 0; c < cols && c < static_cast<int>(texts.Cells.size()); ++c) {
         const std::string_view v = texts.Cells[static_cast<size_t>(c)];
-        if (!v.empty()) l.Widths[static_cast<size_t>(c)] = std::max(l.Widths[static_cast<size_t>(c)], cell.horizontalAdvance(Utf8(v)));
+        if (!v.empty())
+          l.Widths[static_cast<size_t>(c)] =
+              std::max(l.Widths[static_cast<size_t>(c)], cell.horizontalAdvance(Utf8(v)));
       }
     }
     // The row numbers are repeated on every band of a wide grid.
@@ -143,7 +145,8 @@ void TReportPrinter::PaintHeader(QPainter &p) const {
   const Qt::Alignment lead = FDoc.RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
   p.setFont(FTitleFont);
   const QFontMetricsF tm(FTitleFont);
-  const QRectF titleBox = FDoc.RightToLeft ? QRectF(2 * third, 0, third, tm.height()) : QRectF(0, 0, third, tm.height());
+  const QRectF titleBox =
+      FDoc.RightToLeft ? QRectF(2 * third, 0, third, tm.height()) : QRectF(0, 0, third, tm.height());
   p.drawText(titleBox, lead | Qt::AlignTop, tm.elidedText(FDoc.Title, Qt::ElideRight, third));
   p.setFont(FHeaderFont);
   const QFontMetricsF hm(FHeaderFont);

@@ -30,10 +30,10 @@ struct TPrintSection {
 
 struct TPrintDocument {
   QString Title;
-  QStringList Middle, Right;              // header lines of the first page
-  std::vector<TPrintSection> Sections;    // each starts on a page of its own
-  bool RightToLeft = false;               // columns read from the right
-  QString Creator;                        // the PDF's creator (the title is its title)
+  QStringList Middle, Right;            // header lines of the first page
+  std::vector<TPrintSection> Sections;  // each starts on a page of its own
+  bool RightToLeft = false;             // columns read from the right
+  QString Creator;                      // the PDF's creator (the title is its title)
 };
 
 class TReportPrinter {

@@ -150,8 +150,7 @@ void WriteGrid(TWorkbookFile &file, std::unique_ptr<TSheetWriter> &sheet, TSheet
   const int skip = grid.Numbered() ? 1 : 0;
   const int cols = grid.ColumnCount() - skip;
   auto titles = [&](lxw_row_t row) {
-    for (int c = 0; c < cols; ++c)
-      sheet->Write(row, static_cast<lxw_col_t>(c), grid.Title(c + skip), formats.title);
+    for (int c = 0; c < cols; ++c) sheet->Write(row, static_cast<lxw_col_t>(c), grid.Title(c + skip), formats.title);
   };
   titles(first);
   lxw_row_t row = first + 1;
@@ -200,8 +199,8 @@ QString TSheetNames::Add(const QString &wanted) {
   return name;
 }
 
-void ExportReportsToWorkbook(const std::vector<TReportSheet> &sheets, const TSheetLabels &labels,
-                             const QImage &chart, const QString &fileName, const TJobProgress &progress) {
+void ExportReportsToWorkbook(const std::vector<TReportSheet> &sheets, const TSheetLabels &labels, const QImage &chart,
+                             const QString &fileName, const TJobProgress &progress) {
   TWorkbookFile file(fileName);
   lxw_format *bold = file.Format(true, false, false);
   const TGridFormats summary{file.Format(true, true, false), file.Format(false, true, false)};
@@ -237,8 +236,8 @@ void ExportReportsToWorkbook(const std::vector<TReportSheet> &sheets, const TShe
     buffer.open(QIODevice::WriteOnly);
     if (!chart.save(&buffer, "PNG")) throw Failure(QStringLiteral("cannot encode the chart picture"));
     lxw_worksheet *sheet = workbook_add_worksheet(file.Book(), "Chart");
-    const lxw_error e = worksheet_insert_image_buffer(sheet, 0, 0, reinterpret_cast<const unsigned char *>(png.constData()),
-                                                      static_cast<size_t>(png.size()));
+    const lxw_error e = worksheet_insert_image_buffer(
+        sheet, 0, 0, reinterpret_cast<const unsigned char *>(png.constData()), static_cast<size_t>(png.size()));
     if (e != LXW_NO_ERROR) throw Failure(QString::fromUtf8(lxw_strerror(e)));
   }
   StepProgress(progress, total, total);

@@ -30,10 +30,10 @@ class TSheetNames {
 
 // One report tab as printed and exported.
 struct TReportSheet {
-  QString Caption;                          // the sheet's name
+  QString Caption;                             // the sheet's name
   QString Title, Start, End, Vehicle, Driver;  // info rows 0 to 4 as shown
-  std::vector<QStringList> Summary;         // on/off reports: the summary grid, row 0 its titles
-  TShownGridPtr Main;                       // the main grid as shown
+  std::vector<QStringList> Summary;            // on/off reports: the summary grid, row 0 its titles
+  TShownGridPtr Main;                          // the main grid as shown
 };
 
 // The labels beside the header values (start and end date-time, vehicle, driver).
@@ -47,8 +47,8 @@ struct TSheetLabels {
 // from A3 and its main grid from row 16, a historical tab's main grid from
 // row 3 (titles bold); the row-number column left out. A grid too long for one
 // sheet goes on in sheets of its own. chart (unless null) goes on a last sheet "Chart".
-void ExportReportsToWorkbook(const std::vector<TReportSheet> &sheets, const TSheetLabels &labels,
-                             const QImage &chart, const QString &fileName, const TJobProgress &progress = {});
+void ExportReportsToWorkbook(const std::vector<TReportSheet> &sheets, const TSheetLabels &labels, const QImage &chart,
+                             const QString &fileName, const TJobProgress &progress = {});
 
 // A single grid on one sheet named title: headers (up to four) at A1, A2, B1,
 // B2, the grid from A3 (titles bold), every cell centred; the row-number

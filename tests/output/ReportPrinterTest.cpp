@@ -93,7 +93,8 @@ TEST(ReportPrinter, LongGridsCountTheirPagesAndEndWithTheLastRow) {
   EXPECT_TRUE(PdfText(path, pages).contains(QRegularExpression(R"(\brow500\b)")));
   EXPECT_TRUE(PdfText(path, 2).contains("Name"));  // titles repeated on each page
   const QString all = PdfText(path);
-  for (int r : {1, 2, 77, 250, 499}) EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral(R"(\brow%1\b)").arg(r))));
+  for (int r : {1, 2, 77, 250, 499})
+    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral(R"(\brow%1\b)").arg(r))));
 }
 
 TEST(ReportPrinter, OnOffTabPrintsItsOneSegmentSummaryFirst) {
@@ -103,10 +104,11 @@ TEST(ReportPrinter, OnOffTabPrintsItsOneSegmentSummaryFirst) {
   tab->Caption = "V1 | D1";
   tab->ReportIndex = 1;
   tab->Model = TTrackerModel::PX740;
-  tab->Info = {{"Report", "x"}, {"Start", "01/03/2026"}, {"End", "02/03/2026"}, {"Vehicle", "V1"},
-               {"Driver", "D1"}, {"Type", "5"}, {"Records", "4"}};
+  tab->Info = {{"Report", "x"},  {"Start", "01/03/2026"}, {"End", "02/03/2026"}, {"Vehicle", "V1"},
+               {"Driver", "D1"}, {"Type", "5"},           {"Records", "4"}};
   tab->Summary.push_back({"", "01/03/2026"});
-  for (int r = 1; r < 12; ++r) tab->Summary.push_back({QStringLiteral("Measure%1").arg(r), QStringLiteral("%1.5").arg(r)});
+  for (int r = 1; r < 12; ++r)
+    tab->Summary.push_back({QStringLiteral("Measure%1").arg(r), QStringLiteral("%1.5").arg(r)});
   tab->Main.Rows.SetColCount(22);
   tab->Main.Rows.AddRow(QStringList{"0", "OnWord", "1772352000", "1772353200", "1200", "150"});
   const TLangText lang = [](QStringView, QStringView key) { return key.toString(); };

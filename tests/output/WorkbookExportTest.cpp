@@ -29,8 +29,7 @@ std::shared_ptr<TTableGrid> GridOf(const QStringList &titles, const std::vector<
   // Numbered: column 0 of the rows stands where the row numbers go.
   for (int c = numbered ? 1 : 0; c < titles.size(); ++c) columns.push_back(c);
   return std::make_shared<TTableGrid>(table, list, columns, titles.mid(numbered ? 1 : 0), TTableGrid::TDisplay{},
-                                      std::vector<int>{},
-                                      TRowNumbers{numbered, 1, false});
+                                      std::vector<int>{}, TRowNumbers{numbered, 1, false});
 }
 
 QJsonObject Sheet(const QJsonObject &book, int i) {
@@ -77,7 +76,8 @@ TEST(ReportsWorkbook, OnOffAndHistoricalSheetsAsLaidOut) {
   onOff.End = "02/03/2026";
   onOff.Vehicle = "V1";
   onOff.Driver = "D1";
-  for (int r = 0; r < 12; ++r) onOff.Summary.push_back({r ? "label" + QString::number(r) : "", "s" + QString::number(r)});
+  for (int r = 0; r < 12; ++r)
+    onOff.Summary.push_back({r ? "label" + QString::number(r) : "", "s" + QString::number(r)});
   onOff.Main = GridOf({"", "State", "From"}, {{"1", "On", Tricky[0]}, {"2", "Off", ""}}, true);
   TReportSheet historical;
   historical.Caption = "v1 | d1";  // the same name in other case
@@ -100,12 +100,25 @@ TEST(ReportsWorkbook, OnOffAndHistoricalSheetsAsLaidOut) {
   EXPECT_TRUE(NoFormulaAnywhere(book));
 
   const QJsonObject s = Sheet(book, 0);
-  const std::pair<const char *, QString> onOffCells[] = {
-      {"A1", "Running / Parking"}, {"B1", "Start"}, {"C1", "01/03/2026"}, {"D1", "Vehicle"}, {"E1", "V1"},
-      {"B2", "End"}, {"C2", "02/03/2026"}, {"D2", "Driver"}, {"E2", "D1"},
-      {"B3", "s0"}, {"A4", "label1"}, {"B14", "s11"},      // the summary, rows 3 to 14
-      {"A16", "State"}, {"B16", "From"}, {"A17", "On"},    // titles on row 16, numbers left out
-      {"B17", "=1+1"}, {"A18", "Off"}, {"B18", ""}, {"C16", ""}};
+  const std::pair<const char *, QString> onOffCells[] = {{"A1", "Running / Parking"},
+                                                         {"B1", "Start"},
+                                                         {"C1", "01/03/2026"},
+                                                         {"D1", "Vehicle"},
+                                                         {"E1", "V1"},
+                                                         {"B2", "End"},
+                                                         {"C2", "02/03/2026"},
+                                                         {"D2", "Driver"},
+                                                         {"E2", "D1"},
+                                                         {"B3", "s0"},
+                                                         {"A4", "label1"},
+                                                         {"B14", "s11"},  // the summary, rows 3 to 14
+                                                         {"A16", "State"},
+                                                         {"B16", "From"},
+                                                         {"A17", "On"},  // titles on row 16, numbers left out
+                                                         {"B17", "=1+1"},
+                                                         {"A18", "Off"},
+                                                         {"B18", ""},
+                                                         {"C16", ""}};
   for (const auto &[ref, text] : onOffCells) EXPECT_EQ(CellText(s, ref), text) << ref;
 
   const QJsonObject h = Sheet(book, 1);
@@ -114,6 +127,11 @@ TEST(ReportsWorkbook, OnOffAndHistoricalSheetsAsLaidOut) {
   for (int c = 0; c < Tricky.size(); ++c)
     EXPECT_EQ(CellText(h, QString(QChar('A' + c)) + "4"), Tricky[c]) << Tricky[c].toStdString();
   EXPECT_EQ(CellText(h, "H4"), "");
+  // Widths follow the longest text of each column, counted in characters.
+  const QJsonObject widths = h["widths"].toObject();
+  EXPECT_GT(widths["C"].toDouble(), widths["E"].toDouble());  // 11 characters, 9 (13 bytes)
+  EXPECT_GT(widths["E"].toDouble(), widths["G"].toDouble());
+  EXPECT_GT(widths["G"].toDouble(), 0);
 }
 
 TEST(ReportsWorkbook, NoChartNoChartSheetAndThirtyColumnsEndAtAD) {
@@ -145,9 +163,9 @@ TEST(GridWorkbook, HeadersThenTheGridFromRowThree) {
   ASSERT_EQ(book["sheets"].toArray().size(), 1);
   const QJsonObject s = Sheet(book, 0);
   EXPECT_EQ(s["name"].toString(), "Sync");
-  const std::pair<const char *, QString> cells[] = {{"A1", "h1"}, {"A2", "h2"}, {"B1", "h3"},  {"B2", "h4"},
-                                                    {"A3", "Vehicle"}, {"A4", "V1"}, {"B4", "x"}, {"C4", "00123"},
-                                                    {"A5", "Ü2"}, {"C5", "=A1"}};
+  const std::pair<const char *, QString> cells[] = {{"A1", "h1"},      {"A2", "h2"}, {"B1", "h3"}, {"B2", "h4"},
+                                                    {"A3", "Vehicle"}, {"A4", "V1"}, {"B4", "x"},  {"C4", "00123"},
+                                                    {"A5", "Ü2"},      {"C5", "=A1"}};
   for (const auto &[ref, text] : cells) EXPECT_EQ(CellText(s, ref), text) << ref;
   EXPECT_TRUE(NoFormulaAnywhere(book));
   // A new document is readable as others are, not private like its temporary file.

@@ -1,7 +1,7 @@
 #include "support/OutputFiles.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -24,7 +24,8 @@ for ws in book.worksheets:
         for c in row:
             if c.value is not None:
                 cells[c.coordinate] = [c.value if isinstance(c.value, str) else repr(c.value), c.data_type]
-    out["sheets"].append({"name": ws.title, "cells": cells})
+    widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+    out["sheets"].append({"name": ws.title, "cells": cells, "widths": widths})
 for i in drawn:
     out["sheets"][i]["drawing"] = True
 print(json.dumps(out))

@@ -6,9 +6,9 @@
 
 namespace vantrel::test {
 
-// {"sheets": [{"name": …, "cells": {"A1": [value, data type], …}, "drawing": true when
-// it holds a picture}, …], "media": pictures in the file} (empty cells left out); an
-// empty object when the file cannot be read.
+// {"sheets": [{"name": …, "cells": {"A1": [value, data type], …}, "widths": {"A": set
+// width, …}, "drawing": true when it holds a picture}, …], "media": pictures in the
+// file} (empty cells left out); an empty object when the file cannot be read.
 QJsonObject ReadWorkbook(const QString &path);
 // The text of a cell of a sheet read by ReadWorkbook ("" when empty).
 QString CellText(const QJsonObject &sheet, const QString &ref);

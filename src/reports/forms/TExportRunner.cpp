@@ -31,7 +31,8 @@ TExportProgressForm::TExportProgressForm(const QString &caption, QWidget *parent
   ProgressBar->setAccessibleName(caption);
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
-  CancelButton = new QPushButton(Lang.common_labels._cancel.isEmpty() ? tr("Cancel") : Lang.common_labels._cancel, this);
+  CancelButton =
+      new QPushButton(Lang.common_labels._cancel.isEmpty() ? tr("Cancel") : Lang.common_labels._cancel, this);
   CancelButton->setObjectName("CancelButton");
   CancelButton->setAccessibleName(CancelButton->text());
   layout->addWidget(StateLabel);

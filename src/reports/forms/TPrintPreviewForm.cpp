@@ -139,9 +139,8 @@ void TPrintPreviewForm::PrintButtonClick() {
   dialog->setObjectName("PrintDialog");
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, qOverload<>(&QDialog::accepted), this, [this, printer, report = FReport] {
-    RunExportJob(
-        this, windowTitle(), [printer, report](const TJobProgress &progress) { report->Print(*printer, progress); },
-        {});
+    RunExportJob(this, windowTitle(),
+                 [printer, report](const TJobProgress &progress) { report->Print(*printer, progress); }, {});
   });
   dialog->open();
 }

@@ -29,8 +29,7 @@ void TSearchPanelsForm::BuildToolsPanel() {
     tools->addWidget(b);
   }
   connect(PrintPreviewToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::PrintPreviewToolBarButtonClick);
-  connect(ExportToExcelToolBarButton, &QToolButton::clicked, this,
-          &TSearchPanelsForm::ExportToExcelToolBarButtonClick);
+  connect(ExportToExcelToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::ExportToExcelToolBarButtonClick);
 }
 
 TReportSheet TSearchPanelsForm::SheetOf(const TReportTabPage &page) const {
