@@ -70,11 +70,16 @@ void AskSaveFileName(QWidget *parent, const QString &title, const QString &name,
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->selectFile(name);
-  QObject::connect(dialog, &QFileDialog::fileSelected, parent, [suffix, chosen = std::move(chosen)](QString path) {
-    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0) path += "." + suffix;
-    LastFolder = QFileInfo(path).absolutePath();
-    chosen(path);
-  });
+  QObject::connect(dialog, &QFileDialog::fileSelected, parent,
+                   [parent, suffix, chosen = std::move(chosen)](QString path) {
+                     if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0) path += "." + suffix;
+                     LastFolder = QFileInfo(path).absolutePath();
+                     try {
+                       chosen(path);
+                     } catch (const std::exception &e) {
+                       ShowExportMessage(parent, true, QString::fromUtf8(e.what()));
+                     }
+                   });
   dialog->open();
 }
 

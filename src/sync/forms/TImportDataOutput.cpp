@@ -46,12 +46,16 @@ void TImportDataForm::ExportToExcelToolBarButtonClick() {
 }
 
 void TImportDataForm::PrintPreviewToolBarButtonClick() {
-  TPrintDocument doc;
-  doc.Title = Lang.sync_block.bar;
-  doc.Sections.push_back({SyncListGrid(*SyncStringGrid), true});
-  doc.RightToLeft = LanguageDirection() == Qt::RightToLeft;
-  doc.Creator = Lang.main.apptitle;
-  OpenPrintPreview(FMainForm, Lang.synctools_block.printpreview, std::move(doc));
+  try {
+    TPrintDocument doc;
+    doc.Title = Lang.sync_block.bar;
+    doc.Sections.push_back({SyncListGrid(*SyncStringGrid), true});
+    doc.RightToLeft = LanguageDirection() == Qt::RightToLeft;
+    doc.Creator = Lang.main.apptitle;
+    OpenPrintPreview(FMainForm, Lang.synctools_block.printpreview, std::move(doc));
+  } catch (const std::exception &e) {
+    ShowExportMessage(FMainForm, true, QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace vantrel
