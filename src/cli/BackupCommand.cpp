@@ -32,7 +32,7 @@ int BackupCommand(const QStringList &args) {
     if (file.isEmpty()) throw TCliError{ecUsage, "the backup file is required"};
     if (!format) throw TCliError{ecUsage, "--format is required"};
     if (!target) throw TCliError{ecUsage, "--out is required"};
-    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf"});
+    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf"}, *target);
 
     const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
     AppSettings.TimeZone = settings.TimeZoneHours() * 3600;

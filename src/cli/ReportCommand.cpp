@@ -67,7 +67,7 @@ int ReportCommand(const QStringList &args) {
     if (!from || !to) throw Usage("--from and --to are required");
     if (!format) throw Usage("--format is required");
     if (!target) throw Usage("--out is required");
-    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak"});
+    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak"}, *target);
 
     TReportChoices choices;
     choices.FromPicker = ParseTime(*from, "--from");

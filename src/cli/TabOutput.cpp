@@ -7,15 +7,16 @@
 
 #include "cli/CliCommon.h"
 #include "reports/ReportBackup.h"
+#include "reports/ReportSheets.h"
 #include "reports/TabTextWriters.h"
 #include "storage/SharedModel.h"
 
 namespace vantrel::cli {
 
-void CheckTabFormat(const QString &format, const QStringList &allowed) {
+void CheckTabFormat(const QString &format, const QStringList &allowed, const QString &target) {
   if (!allowed.contains(format)) throw TCliError{ecUsage, "unknown format: " + format};
-  if (format == "xlsx" || format == "pdf")
-    throw TCliError{ecUsage, "format " + format + " is not available in this version"};
+  if ((format == "xlsx" || format == "pdf") && target == "-")
+    throw TCliError{ecUsage, "--out must name a file for " + format};
 }
 
 void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &format, bool display, const TLangText &lang,
@@ -24,6 +25,17 @@ void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &forma
     if (target == "-") throw TCliError{ecUsage, "a backup is written to a file (--out FILE)"};
     try {
       SaveBackup(tabs, target);
+    } catch (const std::exception &e) {
+      throw TCliError{ecFailed, QString::fromUtf8(e.what())};
+    }
+    return;
+  }
+  if (format == "xlsx" || format == "pdf") {
+    // The writers take shared tabs; these stay the caller's (no owner, no copy).
+    std::vector<std::shared_ptr<const TReportTab>> shared;
+    for (const TReportTab *tab : tabs) shared.emplace_back(std::shared_ptr<const TReportTab>(), tab);
+    try {
+      (format == "xlsx" ? WriteTabsXlsx : WriteTabsPdf)(shared, target, lang, AppSettings.TimeZone);
     } catch (const std::exception &e) {
       throw TCliError{ecFailed, QString::fromUtf8(e.what())};
     }

@@ -9,8 +9,9 @@
 
 namespace vantrel::cli {
 
-// Throws TCliError(ecUsage) unless format is one of allowed and can be written here.
-void CheckTabFormat(const QString &format, const QStringList &allowed);
+// Throws TCliError(ecUsage) unless format is one of allowed and can be written
+// to target (workbooks and printed reports need a file, not standard output).
+void CheckTabFormat(const QString &format, const QStringList &allowed, const QString &target);
 
 // Writes the tabs to target: "-" is standard output; a file is written through
 // a temporary file that replaces it only when complete. Throws TCliError(ecFailed).

@@ -1,9 +1,12 @@
 // vantrel-cli: the program's accounts, synchronisation and reports from a
 // script. Each command lives in its own file; this table only dispatches.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "Units/ProgramFolder.h"
 #include "cli/AccountCommands.h"
@@ -44,8 +47,12 @@ const char *const Usage =
 
 int main(int argc, char **argv) {
   using namespace vantrel;
-  QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  // PDF pages are painted with fonts, which need the GUI application (offscreen: no display used).
+  const bool painting = std::any_of(argv, argv + argc, [](const char *a) { return std::strcmp(a, "pdf") == 0; });
+  if (painting) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> app =
+      painting ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+  QStringList args = app->arguments().mid(1);
   try {
     AppSettings.AppPath = ResolveProgramFolder(args, QCoreApplication::applicationDirPath());
     if (args.isEmpty()) return cli::UsageError({}, Usage);

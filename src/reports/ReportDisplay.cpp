@@ -85,6 +85,15 @@ QString HistoricalDisplayText(const TColumnDefs &defs, int col, const QString &r
   return raw;
 }
 
+std::vector<int> HistoricalDisplayColumns(const TColumnDefs &defs) {
+  std::vector<int> cols{defs.Col(TField::time), defs.Col(TField::State), defs.Col(TField::power)};
+  const TWordRule &rule = WordRule(defs.Model);
+  for (const auto *fields : {&rule.plain, &rule.inverted})
+    for (TField f : *fields) cols.push_back(defs.Col(f));
+  std::erase_if(cols, [](int c) { return c < 0; });
+  return cols;
+}
+
 QString OnOffDisplayText(int col, const QString &raw, int timeZone) {
   if (raw.isEmpty()) return raw;
   if (col == 2 || col == 3) return TimeText(raw, timeZone);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "Units/FunctionsUnit.h"
@@ -16,6 +17,7 @@
 #include "storage/TConfigDatabase.h"
 #include "storage/TConnection.h"
 #include "storage/TSettingsFile.h"
+#include "support/OutputFiles.h"
 #include "support/RecordFiles.h"
 
 using namespace vantrel;
@@ -134,6 +136,46 @@ TEST_F(CliReport, TimesSkippedByTheMachinesDaylightSavingAreValid) {
   EXPECT_EQ(tab["info"].toArray()[1].toArray()[1].toString(), "29/03/2026 02:30:00 AM");
 }
 
+TEST_F(CliReport, WorkbookAndPdfOfWholeTabs) {
+  auto args = [&](const char *kind, const char *format, const QString &out) {
+    QStringList a = Base(kind);
+    a.removeLast();  // "-"
+    return a << out << "--format" << format;
+  };
+  const QString running = data.filePath("running.xlsx"), historical = data.filePath("historical.xlsx");
+  TRun r = Run(args("running", "xlsx", running));
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = Run(args("historical", "xlsx", historical));
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+  QJsonObject sheet = test::ReadWorkbook(running)["sheets"].toArray().at(0).toObject();
+  EXPECT_EQ(sheet["name"].toString(), "V1 | D1");
+  EXPECT_EQ(test::CellText(sheet, "E1"), "V1");
+  EXPECT_EQ(test::CellText(sheet, "B13"), "75");   // fuel: summary row 10
+  EXPECT_EQ(test::CellText(sheet, "B14"), "150");  // cost: summary row 11
+  EXPECT_EQ(test::CellText(sheet, "B17"), "01/03/2026 08:00:00 AM");
+  EXPECT_EQ(test::CellText(sheet, "E17"), "150");
+  // Every record of a historical tab, not a page of them.
+  sheet = test::ReadWorkbook(historical)["sheets"].toArray().at(0).toObject();
+  EXPECT_EQ(test::CellText(sheet, "A4"), "01/03/2026 08:00:00 AM");
+  EXPECT_EQ(test::CellText(sheet, "A7"), "01/03/2026 08:30:00 AM");
+  EXPECT_EQ(test::CellText(sheet, "A8"), "");
+
+  const QString pdf = data.filePath("running.pdf");
+  r = Run(args("running", "pdf", pdf));
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(Page size:\s+84[12][.\d]* x 595[.\d]* pts \(A4\))").match(test::PdfInfo(pdf)).hasMatch())
+      << test::PdfInfo(pdf).toStdString();  // A4 landscape
+  const int pages = test::PdfPages(pdf);
+  ASSERT_GE(pages, 2);
+  EXPECT_TRUE(test::PdfText(pdf, pages).contains(QStringLiteral("Page %1/%1").arg(pages)));
+  EXPECT_TRUE(test::PdfText(pdf).contains("01/03/2026 08:00:00 AM"));
+
+  r = Run(args("running", "xlsx", data.filePath("no/such/folder.xlsx")));
+  EXPECT_EQ(r.code, 3) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("no/such")) << r.err.toStdString();
+}
+
 TEST_F(CliReport, RefusalsAndUsageErrors) {
   struct TCase {
     const char *what;
@@ -142,8 +184,8 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
     const char *message;
   };
   const TCase cases[] = {
-      {"xlsx", Base("running") + QStringList{"--format", "xlsx"}, 1, "not available"},
-      {"pdf", Base("running") + QStringList{"--format", "pdf"}, 1, "not available"},
+      {"xlsx to standard output", Base("running") + QStringList{"--format", "xlsx"}, 1, "--out must name a file"},
+      {"pdf to standard output", Base("running") + QStringList{"--format", "pdf"}, 1, "--out must name a file"},
       {"backup to standard output", Base("running") + QStringList{"--format", "obak"}, 1, "--out FILE"},
       {"backup shown as a backup", QStringList{"backup", "show", "x.obak", "--format", "obak", "--out", "-"}, 1,
        "unknown format"},

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +32,7 @@
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
 #include "reports/DatePresets.h"
+#include "reports/forms/TPrintPreviewForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
@@ -38,6 +40,7 @@
 #include "storage/TConnection.h"
 #include "storage/TIniFile.h"
 #include "storage/TSettingsFile.h"
+#include "support/OutputFiles.h"
 #include "support/RecordFiles.h"
 #include "widgets/TStringGrid.h"
 
@@ -479,6 +482,22 @@ QStringList TabCaptions(const QTabWidget *tabs) {
   return out;
 }
 
+// Answers the export's save dialog with path and waits for the message that ends the export.
+QString SaveAs(QWidget *owner, const QString &path) {
+  QFileDialog *dialog = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = owner->findChild<QFileDialog *>("ExportSaveDialog")); }, 5000));
+  if (!dialog) return {};
+  dialog->selectFile(path);
+  QMetaObject::invokeMethod(dialog, "accept");
+  QMessageBox *box = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>("ExportMessageBox")); }, 60000));
+  if (!box) return {};
+  const QString text = box->text();
+  box->close();
+  QCoreApplication::processEvents();
+  return text;
+}
+
 }  // namespace
 
 TEST_F(SearchWindowTest, SavedTabsLoadBackOnPageOneWithTheirTypeReportAndColumns) {
@@ -562,4 +581,44 @@ TEST_F(SearchWindowTest, ABadBackupIsRefusedAndTheOpenTabsStay) {
   EXPECT_EQ(TabCaptions(form->OPageControl), before);
   EXPECT_TRUE(form->LoadToolBarButton->isEnabled());
   EXPECT_TRUE(main->SearchToolBarButton->isEnabled());
+}
+
+TEST_F(SearchWindowTest, WorkbookAndPrintPreviewOfTheTabsAsShown) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(0);
+  EXPECT_FALSE(form->ExportToExcelToolBarButton->isEnabled());
+  form->FChartImage = QImage(20, 20, QImage::Format_RGB32);
+  Search();
+  EXPECT_TRUE(form->FChartImage.isNull());  // a chart of the earlier tabs is gone with them
+  TReportTabPage *page = form->TabOf("t1");  // 25 records, 10 a page
+  ASSERT_TRUE(page);
+  form->OPageControl->setCurrentWidget(page);
+  EXPECT_TRUE(form->ExportToExcelToolBarButton->isEnabled());
+  EXPECT_TRUE(form->PrintPreviewToolBarButton->isEnabled());
+  page->PagerNext->click();  // records 11 to 20
+
+  const QString book = folder.filePath("out.xlsx");
+  form->ExportToExcelToolBarButton->click();
+  EXPECT_EQ(SaveAs(main.get(), folder.filePath("out")), Lang.messages_labels.exportcompleted);  // ".xlsx" added
+  const QJsonArray sheets = test::ReadWorkbook(book)["sheets"].toArray();
+  ASSERT_EQ(sheets.size(), 3);
+  EXPECT_EQ(sheets[2].toObject()["name"].toString(), "V3 | D3");
+  const QJsonObject first = sheets[0].toObject();
+  EXPECT_EQ(test::CellText(first, "A3"), page->agrid->ColumnTitle(1));
+  EXPECT_EQ(test::CellText(first, "A4"), page->agrid->ShownCell(1, 0));
+  EXPECT_EQ(test::CellText(first, "A13"), page->agrid->ShownCell(1, 9));
+  EXPECT_EQ(test::CellText(first, "A14"), "");
+
+  form->PrintPreviewToolBarButton->click();
+  TPrintPreviewForm *preview = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (preview = main->findChild<TPrintPreviewForm *>("PrintPreviewForm")); }, 10000));
+  EXPECT_FALSE(preview->PageView->pixmap().isNull());
+  EXPECT_EQ(preview->PageCountLabel->text(), "/ " + QString::number(preview->Report().PageCount()));
+  const QString pdf = folder.filePath("page.pdf");
+  preview->PdfButton->click();
+  EXPECT_EQ(SaveAs(preview, pdf), Lang.messages_labels.exportcompleted);
+  const QString text = test::PdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 1/%1").arg(preview->Report().PageCount())));
+  for (int r = 0; r < 10; ++r) EXPECT_TRUE(text.contains(page->agrid->ShownCell(1, r))) << r;
+  preview->close();
 }

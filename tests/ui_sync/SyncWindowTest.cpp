@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +23,14 @@
 
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
+#include "reports/forms/TPrintPreviewForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "options/TOptionsValues.h"
 #include "shell/ShellSteps.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
 #include "storage/TListsLoader.h"
+#include "support/OutputFiles.h"
 #include "sync/AccountLookup.h"
 #include "sync/SyncFixture.h"
 #include "sync/TSyncRunLock.h"
@@ -530,4 +534,37 @@ TEST_F(SyncWindow, EveryControlHasAnAccessibleNameAndTheListReadsOut) {
   cell = table->cellAt(0, slStatus);
   ASSERT_NE(cell, nullptr);
   EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(Lang.status_labels.finished));
+}
+
+TEST_F(SyncWindow, ListExportAndPrintPreview) {
+  SignedInWithFolder();
+  AddTrackers({{"21", 10}, {"22", 0}});
+  Open();
+  ASSERT_EQ(RunRound(), soCompleted);
+  ASSERT_TRUE(Window->ExportToExcelToolBarButton->isEnabled());
+  Window->ExportToExcelToolBarButton->click();
+  QFileDialog *dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = Main->findChild<QFileDialog *>("ExportSaveDialog")); }));
+  const QString path = QDir(Home->Path()).filePath("list.xlsx");
+  dialog->selectFile(path);
+  QMetaObject::invokeMethod(dialog, "accept");
+  QMessageBox *box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = Main->findChild<QMessageBox *>("ExportMessageBox")); }));
+  EXPECT_EQ(box->text(), Lang.messages_labels.exportcompleted);
+  box->close();
+  const QJsonObject sheet = test::ReadWorkbook(path)["sheets"].toArray().at(0).toObject();
+  EXPECT_EQ(sheet["name"].toString(), "Sync");
+  EXPECT_EQ(test::CellText(sheet, "A3"), Lang.trackers_labels.vehicle);
+  EXPECT_EQ(test::CellText(sheet, "D3"), Lang.status_labels.status);
+  QStringList vehicles{test::CellText(sheet, "A4"), test::CellText(sheet, "A5")};
+  vehicles.sort();
+  EXPECT_EQ(vehicles, (QStringList{"Vehicle 21", "Vehicle 22"}));
+  EXPECT_EQ(test::CellText(sheet, "A6"), "");
+
+  Window->PrintPreviewToolBarButton->click();
+  TPrintPreviewForm *preview = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (preview = Main->findChild<TPrintPreviewForm *>("PrintPreviewForm")); }));
+  EXPECT_EQ(preview->Report().PageCount(), 1);
+  EXPECT_EQ(preview->Report().Document().Title, Lang.sync_block.bar);
+  preview->close();
 }

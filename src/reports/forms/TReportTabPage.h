@@ -36,10 +36,13 @@ class TReportTabPage : public QWidget {
 
   const QString &Id() const { return FId; }
   const TReportTab &Report() const { return *FTab; }
-  TReportTabPtr ReportPtr() const { return FTab; }
+  const TReportTabPtr &SharedReport() const { return FTab; }
+  // The column chooser's states the tab shows (item k governs column k + 1).
+  const QList<bool> &ShownColumns() const { return FColumns; }
   bool Historical() const { return FTab->ReportIndex == 0; }
   int DataRowCount() const;  // rows of the report (visible ones)
   TDataPager &Pager() { return FPager; }
+  const TDataPager &Pager() const { return FPager; }
 
   // Shows the pager's current page (historical tabs).
   void ShowPage();

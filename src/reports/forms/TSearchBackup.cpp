@@ -125,7 +125,7 @@ void TSearchPanelsForm::SaveToolBarButtonClick() {
   // The worker shares the tabs' reports, which never change once shown.
   std::vector<TReportTabPtr> tabs;
   for (int i = 0; i < OPageControl->count(); ++i)
-    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->ReportPtr());
+    if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->SharedReport());
   StartBackupJob(
       Lang.commands_block.save, tr("%1 was not saved").arg(QDir::toNativeSeparators(path)),
       [tabs, path](const TBackgroundJob::TProgress &progress) {

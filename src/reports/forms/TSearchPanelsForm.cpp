@@ -103,6 +103,7 @@ TSearchPanelsForm::TSearchPanelsForm(QWidget *parent) : QWidget(parent) {
   BuildFilteringPanel();
   BuildToolsPanel();
   BuildChartTool();
+  BuildOutputTools();
   OPageControl = Named(new QTabWidget(this), "OPageControl", tr("Reports"));
   OPageControl->hide();
   WaitingForm = new TWaitingForm(this);
@@ -672,6 +673,7 @@ void TSearchPanelsForm::OnFinished(bool cancelled, const QString &error) {
 }
 
 void TSearchPanelsForm::FreeTabs() {
+  FChartImage = QImage();  // a chart of the tabs going away
   while (OPageControl->count()) {
     QWidget *w = OPageControl->widget(0);
     OPageControl->removeTab(0);
@@ -698,6 +700,8 @@ void TSearchPanelsForm::OPageControlChange() {
   FMain->TrackingReplayShowButton->setEnabled(false);  // enabled by the replay window when it exists
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
   ChartToolBarButton->setEnabled(FSplitSearch && OPageControl->count() > 0);
+  PrintPreviewToolBarButton->setEnabled(rows);
+  ExportToExcelToolBarButton->setEnabled(rows);
 }
 
 // --- tabs ------------------------------------------------------------------------------
@@ -781,6 +785,8 @@ void TSearchPanelsForm::Translation() {
   caption(SaveToolBarButton, L.commands_block.save);
   caption(LoadToolBarButton, L.commands_block.load);
   caption(ChartToolBarButton, L.chart_labels.chart);
+  caption(PrintPreviewToolBarButton, L.commands_block.printpreview);
+  caption(ExportToExcelToolBarButton, L.commands_block.exporttoexcel);
   ToolsPanel->setAccessibleName(L.commands_block.tools_header);
   const Qt::LayoutDirection dir = LanguageDirection();
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,

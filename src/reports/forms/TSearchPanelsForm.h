@@ -3,9 +3,11 @@
 // shows its panels in the Search page's drop-downs and its page control in the
 // report tab. A search runs on the search driver's worker thread; this window
 // only reads its controls, shows progress and adds the finished tabs.
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
+#include "reports/ReportSheets.h"
 #include "reports/Reports.h"
 #include "reports/TBackgroundJob.h"
 #include "reports/TSearchDriver.h"
@@ -83,10 +85,18 @@ class TSearchPanelsForm : public QWidget {
   void LoadToolBarButtonClick();
   // Opens the chart window over every tab and builds the chart of all of them.
   void ChartToolBarButtonClick();
+  void PrintPreviewToolBarButtonClick();
+  void ExportToExcelToolBarButtonClick();
+  // The tab as printed and exported: what it shows (a historical tab's page on screen).
+  TReportSheet SheetOf(const TReportTabPage &page) const;
+  // The chart picture the chart window built for these tabs (null: none); it
+  // goes into the workbook's "Chart" sheet and is dropped with the tabs.
+  QImage FChartImage;
 
   // --- panels and controls --------------------------------------------------------------
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
-  QWidget *UsersListPanel;
+  QWidget *UsersListPanel, *ToolsPanel;
+  QToolButton *PrintPreviewToolBarButton, *ExportToExcelToolBarButton;
   QComboBox *TrackersTypeComboBox, *ReportsComboBox, *OrderByComboBox, *DateChooserComboBox, *SplitDataComboBox,
       *FilterComboBox;
   QLabel *TrackersTypeLabel, *ReportsLabel, *OrderByLabel;
@@ -123,9 +133,10 @@ class TSearchPanelsForm : public QWidget {
   void BuildTrackersPanel();
   void BuildOtherPanels();
   void BuildFilteringPanel();
-  // The tools panel with Save and Load; the chart button joins it.
+  // The tools panel with Save and Load; the chart, print and export buttons join it.
   void BuildToolsPanel();
   void BuildChartTool();
+  void BuildOutputTools();
   void ShowFilterGroup(int index);
   void ApplyTrackersFilter();
   void UpdateCaptions();

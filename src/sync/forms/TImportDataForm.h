@@ -81,6 +81,9 @@ class TImportDataForm : public QDialog {
   bool Running() const;
   bool AutoTimerActive() const { return SyncTimer.isActive(); }
   void Translation();
+  // The list's export and printing: columns 2 to 7 as stored, every row.
+  void ExportToExcelToolBarButtonClick();
+  void PrintPreviewToolBarButtonClick();
 
   // --- controls -----------------------------------------------------------------
   QComboBox *ActiveUsersComboBox;

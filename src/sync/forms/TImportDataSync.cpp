@@ -188,9 +188,10 @@ void TImportDataForm::BuildRibbonPanels() {
   PrintPreviewToolBarButton->setObjectName("PrintPreviewToolBarButton");
   for (QToolButton *b : {ExportToExcelToolBarButton, PrintPreviewToolBarButton}) {
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setEnabled(false);  // the list's export and printing come with the report export
     tools->addWidget(b);
   }
+  connect(ExportToExcelToolBarButton, &QToolButton::clicked, this, &TImportDataForm::ExportToExcelToolBarButtonClick);
+  connect(PrintPreviewToolBarButton, &QToolButton::clicked, this, &TImportDataForm::PrintPreviewToolBarButtonClick);
 
   FMainForm->Panels.SyncFilterPanel = FilterPanel;
   FMainForm->Panels.SyncToolsPanel = ToolsPanel;
