@@ -40,8 +40,7 @@ const TCommand Commands[] = {
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, backup, details, live, update (COMMAND --help for each)
-";
+    "commands: account, folder, sync, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
 
 }  // namespace
 

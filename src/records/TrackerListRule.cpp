@@ -105,7 +105,7 @@ std::vector<TTrackerGroup> TrackerGroups(const std::vector<TTrackerObj> &tracker
     for (const TTrackerObj &t : trackers) {
       int times = 0;
       if (order == TListOrder::Users) {
-        times = InUsers(t, {id}) ? 1 : 0;
+        times = TrackerOfUsers(t, {id}) ? 1 : 0;
       } else {
         for (const QJsonValue &e : QJsonDocument::fromJson(t.Collections.toUtf8()).array())
           times += int(e.toObject().value(QStringLiteral("value")).toString().split(QLatin1Char(',')).count(id));

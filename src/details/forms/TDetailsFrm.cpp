@@ -88,9 +88,10 @@ void TDetailsFrm::BuildPanels() {
   ExportToExcelToolBarButton->setObjectName("ExportToExcelToolBarButton");
   for (QToolButton *b : {PrintPreviewToolBarButton, ExportToExcelToolBarButton}) {
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setEnabled(false);  // printing and export of the list come with the report renderer
     tools->addWidget(b);
   }
+  connect(PrintPreviewToolBarButton, &QToolButton::clicked, this, &TDetailsFrm::PrintPreviewToolBarButtonClick);
+  connect(ExportToExcelToolBarButton, &QToolButton::clicked, this, &TDetailsFrm::ExportToExcelToolBarButtonClick);
 
   FMain->Panels.highlightPanel = highlightPanel;
   FMain->Panels.DetailsToolsPanel = ToolsPanel;

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "details/AccountDetails.h"
+#include "reports/ShownGrid.h"
 
 class QGroupBox;
 class QLabel;
@@ -37,6 +39,9 @@ class TDetailsFrm : public QWidget {
   // Builds the grid of the current mode again.
   void Rebuild();
   void Translation();
+  // The list as shown, exported to a workbook or printed.
+  void ExportToExcelToolBarButtonClick();
+  void PrintPreviewToolBarButtonClick();
 
   TStringGrid *DetailsStringGrid;
   QWidget *highlightPanel, *ToolsPanel;
@@ -49,6 +54,8 @@ class TDetailsFrm : public QWidget {
   void BuildPanels();
   void GridReset();
   QColor CellColor(int col, const QString &raw) const;
+  std::shared_ptr<TListGrid> ShownList() const;
+  QString ReportTitle() const;
 
   TMainForm *FMain;
   TDetailsMode FMode = TDetailsMode::Users;

@@ -805,6 +805,8 @@ void TSearchPanelsForm::BuildChartTool() {
   // The chart window lives with this window; the button shows it.
   ChartsForm = new TChartsForm(this);
   ChartsForm->hide();
+  // The picture goes into the workbook's "Chart" sheet; new tabs drop it (a null picture).
+  connect(ChartsForm, &TChartsForm::ChartBuilt, this, [this](const QImage &image) { FChartImage = image; });
   connect(ChartToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::ChartToolBarButtonClick);
 }
 

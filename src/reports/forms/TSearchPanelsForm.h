@@ -113,7 +113,6 @@ class TSearchPanelsForm : public QWidget {
   QGroupBox *AlarmsGroupBox, *RawDataFilteringGroupBox, *GridDataFilteringGroupBox, *highlightGroupBox;
   QTabWidget *OPageControl;
   TWaitingForm *WaitingForm;
-  QWidget *ToolsPanel;
   QToolButton *SaveToolBarButton, *LoadToolBarButton;
   QProgressDialog *BackupProgress = nullptr;
   QToolButton *ChartToolBarButton;
