@@ -7,6 +7,7 @@
 #include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
 #include "app/TSingleInstance.h"
+#include "map/forms/TMapToolsForm.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -80,6 +81,8 @@ void CreateWindows() {
   });
   auto *search = new TSearchPanelsForm(main);
   search->Attach(main);
+  auto *mapTools = new TMapToolsForm(main);
+  mapTools->Attach(main);
 
   main->showMaximized();
 }

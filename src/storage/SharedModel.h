@@ -35,6 +35,7 @@ struct TSettings {
   TActiveUser ActiveUser;
   bool SyncAble = false;
   QString AppPath;  // program folder, with a trailing "/"
+  int MapMode = 0;  // what the map shows: 0 idle, 1 live tracking, 2 tracking replay
 };
 
 extern TSettings AppSettings;
