@@ -1,5 +1,6 @@
 // The map page under load, in a real web view: a 100 k-point replay track
-// drawn (from the call until the page has painted it twice over) and 500
+// drawn (from the call until all its parts are in and the page has shown two
+// frames since) and 500
 // live vehicles moved in one call (until the page has run it), each with the
 // longest time the user-interface thread is away from its event loop (a
 // 10 ms timer records the longest gap between ticks). Medians of 3 runs.
@@ -99,19 +100,30 @@ int main(int argc, char **argv) {
     speeds += QStringLiteral("%1%2").arg(i ? "," : "").arg(i % 50 ? 40 : 0);
   }
   // Painted: the page reports after two animation frames following the call.
-  int painted = 0;
-  QObject::connect(host, &TMapPageHost::ReplayAdded, [&painted](int index, int) {
+  int painted = 0, added = 0;
+  QObject::connect(host, &TMapPageHost::ReplayAdded, [&](int index, int count) {
     if (index < 0) ++painted;
+    else if (count == points) ++added;
   });
   TProbe probe;
+  // The same probe while nothing is asked of the page: what the machine's load alone costs.
+  std::vector<double> idleGap;
+  for (int run = 0; run < 3; ++run) {
+    probe.Start();
+    QElapsedTimer idle;
+    idle.start();
+    RunUntil([&] { return idle.elapsed() >= 1000; }, 2000);
+    idleGap.push_back(probe.Stop());
+  }
   std::vector<double> trackMs, trackGap, moveMs, moveGap;
   for (int run = 0; run < 3; ++run) {
     host->RunPageCall("removeTrackingReplay");
-    const int before = painted;
+    const int before = painted, addedBefore = added;
     QElapsedTimer t;
     probe.Start();
     t.start();
-    host->RunPageCall("addTrackingReplayArray", {path, speeds, "#0055FF"});
+    host->SendTrackingReplay(path, speeds, "#0055FF");
+    RunUntil([&] { return added > addedBefore; }, 60000);
     form.View()->page()->runJavaScript(
         "requestAnimationFrame(() => requestAnimationFrame(() => host.replayAdded(-1, 0)));");
     RunUntil([&] { return painted > before; }, 60000);
@@ -144,6 +156,8 @@ int main(int argc, char **argv) {
               points, Median(trackMs), trackMs[0], trackMs[1], trackMs[2], Median(trackGap));
   std::printf("%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
               vehicles, Median(moveMs), moveMs[0], moveMs[1], moveMs[2], Median(moveGap));
+  std::printf("idle, 1 s: longest UI-thread gap median %.0f ms (runs %.0f %.0f %.0f)\n", Median(idleGap), idleGap[0],
+              idleGap[1], idleGap[2]);
   std::printf("load average after: %s\n", qPrintable(LoadAverage()));
   std::printf("console errors: %d\n", host->ConsoleErrors());
   delete form.BrowserPanel;

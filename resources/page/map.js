@@ -59,16 +59,19 @@ function textElement(tag, className, text) {
   e.textContent = String(text);
   return e;
 }
-// fallback: what to show when src cannot be loaded (nothing: the picture is left out).
+// An image that cannot be loaded shows its fallback (data-fallback) or is hidden.
 function imageElement(src, className, fallback) {
   const img = document.createElement('img');
   if (className) img.className = className;
   img.alt = '';
+  if (fallback) img.dataset.fallback = fallback;
   img.addEventListener('error', function () {
-    if (fallback && img.getAttribute('src') !== fallback) img.src = fallback;
-    else img.remove();
+    const other = img.dataset.fallback;
+    if (other && img.getAttribute('src') !== other) img.src = other;
+    else img.style.visibility = 'hidden';
   });
-  img.src = src;
+  img.addEventListener('load', function () { img.style.visibility = ''; });
+  if (src) img.src = src;
   return img;
 }
 // A vehicle body the program drew no picture for is shown with the default body.
@@ -448,18 +451,38 @@ const MarkerPOI = {
 
 const liveMarkers = new Map();  // unit id -> marker
 
-function vehicleContent(labelText, image, alarm, direction) {
+// A live vehicle's picture: its parts are kept so a later position only
+// changes what changed (moving 500 vehicles a round stays cheap).
+function vehicleParts() {
   const box = document.createElement('div');
   box.className = 'vehicle';
-  if (String(alarm) !== 'none') box.appendChild(imageElement(imagePath('alarmsicons', alarm), 'vehicle-alarm'));
-  box.appendChild(textElement('div', 'vehicle-label', labelText));
+  const alarm = imageElement('', 'vehicle-alarm');
+  alarm.style.display = 'none';
+  const label = textElement('div', 'vehicle-label', '');
   const body = document.createElement('div');
   body.className = 'vehicle-body';
-  body.style.transform = 'rotate(' + num(direction, 'direction') + 'deg)';
+  const img = imageElement('', '');
+  body.appendChild(img);
+  box.append(alarm, label, body);
+  return { box: box, alarm: alarm, label: label, body: body, img: img, shown: {} };
+}
+function setVehicle(parts, labelText, image, alarm, direction) {
+  const shown = parts.shown;
+  const rotation = 'rotate(' + num(direction, 'direction') + 'deg)';
+  if (shown.label !== String(labelText)) parts.label.textContent = shown.label = String(labelText);
+  if (shown.rotation !== rotation) parts.body.style.transform = shown.rotation = rotation;
   const src = vehicleImage(image);
-  body.appendChild(imageElement(src, '', vehicleFallback(src)));
-  box.appendChild(body);
-  return box;
+  if (shown.src !== src) {
+    shown.src = src;
+    parts.img.dataset.fallback = vehicleFallback(src);
+    parts.img.src = src;
+  }
+  const badge = String(alarm) === 'none' ? '' : imagePath('alarmsicons', alarm);
+  if (shown.badge !== badge) {
+    shown.badge = badge;
+    parts.alarm.style.display = badge ? '' : 'none';
+    if (badge) parts.alarm.src = badge;
+  }
 }
 function vehicleIcon(content) {
   return L.divIcon({ html: content, className: 'plain', iconSize: [50, 50], iconAnchor: [25, 25] });
@@ -467,11 +490,19 @@ function vehicleIcon(content) {
 // One vehicle: moved and redrawn in place when its unit is already shown.
 function get_realtimeTracker(unit, lat, lng, labelText, image, alarm, direction, follow) {
   const p = latLng(lat, lng);
-  const icon = vehicleIcon(vehicleContent(labelText, image, alarm, direction));
   const key = String(unit);
-  const marker = liveMarkers.get(key);
-  if (marker) marker.setLatLng(p).setIcon(icon);
-  else liveMarkers.set(key, L.marker(p, { icon: icon, keyboard: false }).addTo(map));
+  let marker = liveMarkers.get(key);
+  if (!marker) {
+    const parts = vehicleParts();
+    marker = L.marker(p, { icon: vehicleIcon(parts.box), keyboard: false });
+    marker.parts = parts;
+    liveMarkers.set(key, marker);
+    setVehicle(parts, labelText, image, alarm, direction);
+    marker.addTo(map);
+  } else {
+    setVehicle(marker.parts, labelText, image, alarm, direction);
+    if (!marker.getLatLng().equals(p)) marker.setLatLng(p);
+  }
   if (String(follow) === '1') map.panTo(p);
 }
 // Many vehicles in one call: each item holds get_realtimeTracker's arguments.
@@ -529,20 +560,34 @@ const ReplayLine = L.Polyline.extend({
 let replayRenderer = null;
 const replays = [];  // index = place in this list; deleted ones keep their place
 
-function addTrackingReplayArray(path, speedList, lineColour) {
+// A long path arrives in parts: the first here (complete false when more
+// follow), the rest through appendTrackingReplayArray. The program hears of
+// the replay once all its points are in.
+function addTrackingReplayArray(path, speedList, lineColour, complete) {
+  if (!replayRenderer) replayRenderer = L.canvas({ padding: 0.2 });
+  const replay = { points: [], speeds: [], lines: [], markers: [], labels: [], arrowFlags: [], colour: colour(lineColour) };
+  replays.push(replay);
+  extendReplay(replay, path, speedList, complete !== false);
+}
+function appendTrackingReplayArray(path, speedList, complete) {
+  if (!replays.length) throw new Error('no replay to extend');
+  extendReplay(replays[replays.length - 1], path, speedList, complete !== false);
+}
+function extendReplay(replay, path, speedList, complete) {
   const points = parsePath(path);
   const speeds = String(speedList).split(',');
-  const arrowFlags = new Uint8Array(points.length);
-  for (let i = 1; i < points.length; ++i)
-    arrowFlags[i] = Number(speeds[i]) > 0 && !points[i].equals(points[i - 1], 0) ? 1 : 0;
-  if (!replayRenderer) replayRenderer = L.canvas({ padding: 0.2 });
-  const replay = { points: points, speeds: speeds, lines: [], markers: [], labels: [] };
-  if (points.length > 1) {
-    replay.lines.push(new ReplayLine(points, { renderer: replayRenderer, color: colour(lineColour), opacity: 1, weight: 2,
-                                               arrows: true, arrowFlags: arrowFlags, interactive: false }).addTo(map));
+  const first = replay.points.length;
+  for (let i = 0; i < points.length; ++i) {
+    const at = first + i, p = points[i], before = at > 0 ? replay.points[at - 1] : null;
+    replay.arrowFlags.push(before && Number(speeds[i]) > 0 && !p.equals(before, 0) ? 1 : 0);
+    replay.points.push(p);
+    replay.speeds.push(speeds[i]);
   }
-  replays.push(replay);
-  if (host) host.replayAdded(replays.length - 1, points.length);
+  if (!complete) return;  // drawn once, when all points are in
+  if (replay.points.length > 1)
+    replay.lines.push(new ReplayLine(replay.points, { renderer: replayRenderer, color: replay.colour, opacity: 1, weight: 2,
+                                                      arrows: true, arrowFlags: replay.arrowFlags, interactive: false }).addTo(map));
+  if (host) host.replayAdded(replays.indexOf(replay), replay.points.length);
 }
 function replayAt(index) {
   const replay = replays[num(index, 'replay index')];
@@ -580,6 +625,7 @@ function deleteTrackingReplay(index) {
   r.points = [];
   r.speeds = [];
   r.labels = [];
+  r.arrowFlags = [];
 }
 function removeTrackingReplay() {
   for (const r of replays) { remove(r.lines); remove(r.markers); }
@@ -609,7 +655,7 @@ const pageFunctions = {
   deletecodeLatLng, GotoLatLng, deletGotoLatLng, TrafficOn, TrafficOff, BicyclingOn, BicyclingOff, StreetViewOn,
   StreetViewOff, EnableUI, disableUI, toggle, get_realtimeTracker, get_realtimeTrackers, DeleteOneRealTime,
   DeleteRealTime, RealTimeSetCenter, RealTimeZoomTo, addTrackingReplayArray, addMarkerTrackingReplay,
-  deleteMarkersTrackingReplay, clearTrackingReplay, showTrackingReplay, deleteTrackingReplay, removeTrackingReplay,
+  appendTrackingReplayArray, deleteMarkersTrackingReplay, clearTrackingReplay, showTrackingReplay, deleteTrackingReplay, removeTrackingReplay,
   HideTrackingReplayArrow, ShowTrackingReplayArrow, ColoringTrackingReplay
 };
 for (const name of Object.keys(MarkerPOI))

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace vantrel {
 
@@ -28,11 +30,17 @@ class TMapPageHost : public QObject {
   // The one way into the page. Before the page is ready the call is queued
   // and sent, in order, once it is. Throws as PageCallScript.
   void RunPageCall(const QString &function, const QJsonArray &args = {});
+  // A replay path ("(lat,lng),(lat,lng),...") with its speed list, of any
+  // length: sent in parts of pointsPerPart points (addTrackingReplayArray,
+  // then appendTrackingReplayArray), a few parts per pass of the event loop,
+  // so the user-interface thread never waits long on a long track. Calls
+  // made meanwhile follow it in order.
+  void SendTrackingReplay(const QString &path, const QString &speeds, const QString &colour, int pointsPerPart = 2000);
   // Last value the page gave a mirrored hidden field ("" when none, or after a reload).
   QString ReadPageValue(const QString &name) const { return FFields.value(name); }
 
   bool IsReady() const { return FReady; }
-  int PendingCalls() const { return FPending.size(); }
+  int PendingCalls() const { return int(FOutgoing.size()); }
   // A (re)load begins: later calls queue again and the mirrored fields are forgotten.
   void PageLoading();
 
@@ -55,10 +63,18 @@ class TMapPageHost : public QObject {
   void ReplayAdded(int index, int points);
 
  private:
+  struct TReplayParts;
+  struct TOutgoing {
+    QString script;
+    std::shared_ptr<TReplayParts> replay;  // set: the next part of a replay path
+  };
   void Send(const QString &script);
+  void Enqueue(TOutgoing item);
+  void Drain();
 
   bool FReady = false;
-  QStringList FPending;
+  bool FDrainPosted = false;
+  std::deque<TOutgoing> FOutgoing;
   QHash<QString, QString> FFields;
   int FConsoleErrors = 0;
   QStringList FErrorTexts;

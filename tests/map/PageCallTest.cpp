@@ -3,6 +3,7 @@
 // given, and calls made before the page is ready reach it in order.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "map/TMapPageFile.h"
 #include "map/TMapPageHost.h"
+#include "support/PackageFiles.h"
 
 namespace vantrel {
 namespace {
@@ -91,6 +93,32 @@ TEST(PageHost, QueuesUntilReadyAndAgainAfterAReload) {
   EXPECT_EQ(sent.size(), 3);
   host.pageReady();
   EXPECT_EQ(sent.size(), 4);
+}
+
+TEST(PageHost, LongReplayPathGoesInPartsAheadOfLaterCalls) {
+  static int argc = 1;
+  static char name[] = "test_map";
+  static char *argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  TMapPageHost host;
+  QStringList sent;
+  host.RunScript = [&sent](const QString &script) { sent << script; };
+  host.pageReady();
+  QStringList points, speeds;
+  for (int i = 0; i < 12; ++i) {
+    points << QStringLiteral("(25.%1,51.%1)").arg(i);
+    speeds << QString::number(i * 10);
+  }
+  host.SendTrackingReplay(points.join(','), speeds.join(','), "#00FF00", 5);
+  host.RunPageCall("showTrackingReplay", {0});
+  ASSERT_TRUE(test::RunUntil([&] { return sent.size() == 4; }, 5000));
+  const QJsonArray first = ArgumentsOf(sent[0], "addTrackingReplayArray");
+  const QJsonArray second = ArgumentsOf(sent[1], "appendTrackingReplayArray");
+  const QJsonArray last = ArgumentsOf(sent[2], "appendTrackingReplayArray");
+  EXPECT_EQ(first, (QJsonArray{points.mid(0, 5).join(','), speeds.mid(0, 5).join(','), "#00FF00", false}));
+  EXPECT_EQ(second, (QJsonArray{points.mid(5, 5).join(','), speeds.mid(5, 5).join(','), false}));
+  EXPECT_EQ(last, (QJsonArray{points.mid(10).join(','), speeds.mid(10).join(','), true}));
+  EXPECT_TRUE(sent[3].contains("showTrackingReplay")) << "a later call waits for the whole path";
 }
 
 TEST(PageHost, CountsAndKeepsConsoleErrorsOnly) {

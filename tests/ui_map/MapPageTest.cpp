@@ -188,8 +188,13 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
   Call("removeTrackingReplay");
   QList<int> added;
   auto connection = QObject::connect(Host(), &TMapPageHost::ReplayAdded, [&](int index, int) { added << index; });
-  Call("addTrackingReplayArray", {"(25.30,51.50),(25.31,51.51),(25.31,51.51),(25.32,51.52)", "0,10,20,0", "#0000FF"});
+  // Sent in parts of one point: the page puts them back together.
+  Host()->SendTrackingReplay("(25.30,51.50),(25.31,51.51),(25.31,51.51),(25.32,51.52)", "0,10,20,0", "#0000FF", 1);
   Call("addTrackingReplayArray", {"(25.40,51.60),(25.41,51.61)", "5,5", "#00FF00"});
+  ASSERT_TRUE(test::RunUntil([&] { return added.size() == 2; }, 20000));
+  EXPECT_EQ(Eval("replays[0].points.length").toInt(), 4);
+  EXPECT_EQ(Eval("replays[0].arrowFlags.join(',')").toString(), "0,1,0,0")
+      << "arrows where the vehicle moved at a positive speed";
   Call("deleteTrackingReplay", {0});
   EXPECT_EQ(Eval("replays.length").toInt(), 2);
   EXPECT_EQ(Eval("replays[0].points.length + replays[0].lines.length").toInt(), 0);
@@ -211,7 +216,7 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
   EXPECT_EQ(Eval("replays.length").toInt(), 1);
   EXPECT_EQ(Eval("replays[0].lines.length").toInt(), 0) << "one point draws no line";
   Call("addTrackingReplayArray", {"(25.5,51.5),(25.5,51.5),(25.6,51.6)", "0,9,0", "#FF0000"});
-  EXPECT_EQ(Eval("Array.from(replays[1].lines[0].options.arrowFlags).join(',')").toString(), "0,0,0")
+  EXPECT_EQ(Eval("replays[1].arrowFlags.join(',')").toString(), "0,0,0")
       << "a repeated point has no arrow; a move at speed 0 neither";
   ASSERT_TRUE(test::RunUntil([&] { return added.size() == 4; }, 20000));
   EXPECT_EQ(added, (QList<int>{0, 1, 0, 1}));
