@@ -241,38 +241,48 @@ void TMapToolsForm::BuildLocationPanel() {
   LongWEtxt = Named(new QComboBox(LocationPanel), "LongWEtxt", "Longitude hemisphere");
   LongWEtxt->addItems({"W", "E"});
   LongWEtxt->setCurrentIndex(1);
-  layout->addWidget(decRadio, 0, 0);
-  layout->addWidget(Latitude, 0, 1);
-  layout->addWidget(Longitude, 0, 2);
-  layout->addWidget(dmsRadio, 1, 0);
-  int col = 1;
-  for (QWidget *w : std::initializer_list<QWidget *>{latDtxt, latMtxt, latStxt, LATNStxt})
-    layout->addWidget(w, 1, col++);
-  col = 1;
-  for (QWidget *w : std::initializer_list<QWidget *>{longDtxt, longMtxt, longStxt, LongWEtxt})
-    layout->addWidget(w, 2, col++);
-  layout->addWidget(dmRadio, 3, 0);
-  layout->addWidget(DLattxt, 3, 1);
-  layout->addWidget(MlatTxt, 3, 2);
-  layout->addWidget(DlongTxt, 4, 1);
-  layout->addWidget(MlongTxt, 4, 2);
+  // Rows of latitude and longitude under each notation; captions set by Translation.
+  auto caption = [this](QList<QLabel *> &list) {
+    auto *label = new QLabel(LocationPanel);
+    list << label;
+    return label;
+  };
+  auto pair = [&](int row, std::initializer_list<QWidget *> lat, std::initializer_list<QWidget *> lng) {
+    layout->addWidget(caption(FLatCaptions), row, 0);
+    layout->addWidget(caption(FLngCaptions), row + 1, 0);
+    int col = 1;
+    for (QWidget *w : lat) layout->addWidget(w, row, col++);
+    col = 1;
+    for (QWidget *w : lng) layout->addWidget(w, row + 1, col++);
+  };
+  layout->addWidget(decRadio, 0, 0, 1, 5);
+  pair(1, {Latitude}, {Longitude});
+  layout->addWidget(dmsRadio, 3, 0);
+  layout->addWidget(caption(FDegreeCaptions), 3, 1);
+  layout->addWidget(caption(FMinuteCaptions), 3, 2);
+  layout->addWidget(caption(FSecondCaptions), 3, 3);
+  pair(4, {latDtxt, latMtxt, latStxt, LATNStxt}, {longDtxt, longMtxt, longStxt, LongWEtxt});
+  layout->addWidget(dmRadio, 6, 0);
+  layout->addWidget(caption(FDegreeCaptions), 6, 1);
+  layout->addWidget(caption(FMinuteCaptions), 6, 2);
+  pair(7, {DLattxt, MlatTxt}, {DlongTxt, MlongTxt});
   GeocodingBtn = Named(new QPushButton("Address Lookup", LocationPanel), "GeocodingBtn", "Address Lookup");
-  layout->addWidget(GeocodingBtn, 5, 0);
+  layout->addWidget(GeocodingBtn, 9, 0);
   AddressText = Named(new QLineEdit(LocationPanel), "AddressText", "Address");
   AddressText->setReadOnly(true);
-  layout->addWidget(AddressText, 5, 1, 1, 4);
+  layout->addWidget(AddressText, 9, 1, 1, 4);
   MemoAddress = Named(new QPlainTextEdit("Doha", LocationPanel), "MemoAddress", "Address to go to");
   MemoAddress->setMaximumHeight(60);
-  layout->addWidget(MemoAddress, 6, 0, 1, 5);
+  layout->addWidget(MemoAddress, 10, 0, 1, 5);
   ButtonGotoAddress = Named(new QPushButton("Go to Address", LocationPanel), "ButtonGotoAddress", "Go to Address");
-  layout->addWidget(ButtonGotoAddress, 7, 0);
+  layout->addWidget(ButtonGotoAddress, 11, 0);
   AddressResultsList = Named(new QListWidget(LocationPanel), "AddressResultsList", "Places found");
   AddressResultsList->setMaximumHeight(90);
   AddressResultsList->hide();
-  layout->addWidget(AddressResultsList, 8, 0, 1, 5);
+  layout->addWidget(AddressResultsList, 12, 0, 1, 5);
   LocationStatus = Named(new QLabel(LocationPanel), "LocationStatus", "Address tools status");
   LocationStatus->setWordWrap(true);
-  layout->addWidget(LocationStatus, 9, 0, 1, 5);
+  layout->addWidget(LocationStatus, 13, 0, 1, 5);
   connect(GeocodingBtn, &QPushButton::clicked, this, &TMapToolsForm::GeocodingBtnClick);
   connect(ButtonGotoAddress, &QPushButton::clicked, this, &TMapToolsForm::ButtonGotoAddressClick);
   connect(AddressResultsList, &QListWidget::itemActivated, this,
@@ -336,6 +346,7 @@ void TMapToolsForm::Attach(TMainForm *main) {
   main->Panels.MapColumnsPanel = MapColumnsPanel;
   main->MapToolTab->layout()->addWidget(BrowserPanel);
   main->installEventFilter(this);
+  AdvSplitter1->installEventFilter(this);
   main->AttachDropDownPanels();
   FitSplitter();
 }
@@ -349,7 +360,8 @@ void TMapToolsForm::FitSplitter() {
 }
 
 bool TMapToolsForm::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == FMain && event->type() == QEvent::Resize) FitSplitter();
+  // The main window's size sets the map's height; the splitter's own size is known only once laid out.
+  if ((watched == FMain || watched == AdvSplitter1) && event->type() == QEvent::Resize) FitSplitter();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -379,6 +391,13 @@ void TMapToolsForm::Translation() {
   dmsRadio->setText(m.dms);
   dmRadio->setText(m.dm);
   GeocodingBtn->setText(m.geocoding);
+  const std::pair<QList<QLabel *> *, QString> captions[] = {{&FLatCaptions, Lang.gprs_labels.lat},
+                                                            {&FLngCaptions, Lang.gprs_labels.lng},
+                                                            {&FDegreeCaptions, m.degrees},
+                                                            {&FMinuteCaptions, m.minutes},
+                                                            {&FSecondCaptions, m.seconds}};
+  for (const auto &[labels, text] : captions)
+    for (QLabel *label : *labels) label->setText(text);
   ButtonGotoAddress->setText(m.gotoaddress);
   CheckBoxStreeView->setText(m.streetview);
   UICheckBox->setText(m.ui);

@@ -117,6 +117,7 @@ class TMapToolsForm : public QWidget {
   TGeocoder *FGeocoder;
   TMapView *FView = nullptr;
   TMainForm *FMain = nullptr;
+  QList<QLabel *> FLatCaptions, FLngCaptions, FDegreeCaptions, FMinuteCaptions, FSecondCaptions;
   QString FSearchText;       // the address of the last search
   QJsonArray FSearchPlaces;  // its places: [name, lat, lng]
 };
