@@ -95,15 +95,19 @@ int main(int argc, char **argv) {
   path.reserve(points * 26);
   for (int i = 0; i < points; ++i) {
     const double a = i * 0.0007;
-    path += QStringLiteral("%1(%2,%3)").arg(i ? "," : "").arg(25.3 + 0.2 * std::sin(a) + i * 1e-7, 0, 'f', 6)
+    path += QStringLiteral("%1(%2,%3)")
+                .arg(i ? "," : "")
+                .arg(25.3 + 0.2 * std::sin(a) + i * 1e-7, 0, 'f', 6)
                 .arg(51.49 + 0.25 * std::cos(a * 1.3), 0, 'f', 6);
     speeds += QStringLiteral("%1%2").arg(i ? "," : "").arg(i % 50 ? 40 : 0);
   }
   // Painted: the page reports after two animation frames following the call.
   int painted = 0, added = 0;
   QObject::connect(host, &TMapPageHost::ReplayAdded, [&](int index, int count) {
-    if (index < 0) ++painted;
-    else if (count == points) ++added;
+    if (index < 0)
+      ++painted;
+    else if (count == points)
+      ++added;
   });
   TProbe probe;
   // The same probe while nothing is asked of the page: what the machine's load alone costs.
@@ -152,10 +156,11 @@ int main(int argc, char **argv) {
       probe.Stop();
     }
   }
-  std::printf("track of %d points drawn: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
-              points, Median(trackMs), trackMs[0], trackMs[1], trackMs[2], Median(trackGap));
-  std::printf("%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
-              vehicles, Median(moveMs), moveMs[0], moveMs[1], moveMs[2], Median(moveGap));
+  std::printf("track of %d points drawn: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n", points,
+              Median(trackMs), trackMs[0], trackMs[1], trackMs[2], Median(trackGap));
+  std::printf(
+      "%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
+      vehicles, Median(moveMs), moveMs[0], moveMs[1], moveMs[2], Median(moveGap));
   std::printf("idle, 1 s: longest UI-thread gap median %.0f ms (runs %.0f %.0f %.0f)\n", Median(idleGap), idleGap[0],
               idleGap[1], idleGap[2]);
   std::printf("load average after: %s\n", qPrintable(LoadAverage()));

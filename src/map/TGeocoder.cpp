@@ -56,12 +56,14 @@ QUrl TGeocoder::ReverseUrl(double lat, double lng) const {
 }
 
 void TGeocoder::Search(const QString &query, TCallback done) {
-  Get(SearchUrl(query), [](TAnswer &a, const QByteArray &body) { a.places = ParseSearchAnswer(body); },
+  Get(
+      SearchUrl(query), [](TAnswer &a, const QByteArray &body) { a.places = ParseSearchAnswer(body); },
       std::move(done));
 }
 
 void TGeocoder::Reverse(double lat, double lng, TCallback done) {
-  Get(ReverseUrl(lat, lng), [](TAnswer &a, const QByteArray &body) { a.address = ParseReverseAnswer(body); },
+  Get(
+      ReverseUrl(lat, lng), [](TAnswer &a, const QByteArray &body) { a.address = ParseReverseAnswer(body); },
       std::move(done));
 }
 

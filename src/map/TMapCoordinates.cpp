@@ -73,8 +73,12 @@ void WriteDms(TCoordinateTexts &t, double lat, double lng, const QLocale &locale
 
 }  // namespace
 
-std::optional<double> ParseLatitude(const QString &text) { return ParseInRange(text, 90); }
-std::optional<double> ParseLongitude(const QString &text) { return ParseInRange(text, 180); }
+std::optional<double> ParseLatitude(const QString &text) {
+  return ParseInRange(text, 90);
+}
+std::optional<double> ParseLongitude(const QString &text) {
+  return ParseInRange(text, 180);
+}
 
 std::optional<TMapCenter> ParseMapCenter(const QString &text) {
   const QStringList parts = text.split(',');

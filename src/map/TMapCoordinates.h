@@ -25,11 +25,11 @@ enum class TNotation { Decimal, DegreesMinutesSeconds, DegreesMinutes };
 
 // The location panel's edits as texts in the user's number format.
 struct TCoordinateTexts {
-  QString Latitude, Longitude;                          // decimal degrees
-  QString latD, latM, latS, longD, longM, longS;        // degrees, minutes, seconds
-  QString DLat, MLat, DLong, MLong;                     // degrees, minutes
-  int LatHemisphere = 0;   // 0 "N", 1 "S"
-  int LongHemisphere = 1;  // 0 "W", 1 "E"
+  QString Latitude, Longitude;                    // decimal degrees
+  QString latD, latM, latS, longD, longM, longS;  // degrees, minutes, seconds
+  QString DLat, MLat, DLong, MLong;               // degrees, minutes
+  int LatHemisphere = 0;                          // 0 "N", 1 "S"
+  int LongHemisphere = 1;                         // 0 "W", 1 "E"
   bool operator==(const TCoordinateTexts &) const = default;
 };
 

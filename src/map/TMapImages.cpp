@@ -59,7 +59,7 @@ const QStringList &VehicleStates() {
   return states;
 }
 const QStringList &AlarmBadges() {
-  static const QStringList badges{"GPSoff.png", "emergency.png", "PowerOff.png",
+  static const QStringList badges{"GPSoff.png",    "emergency.png", "PowerOff.png",
                                   "geo-fence.png", "breakdown.png", "speedlimit.png"};
   return badges;
 }

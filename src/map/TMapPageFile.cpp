@@ -9,7 +9,9 @@
 #include "Units/ProgramFolder.h"
 #include "map/TMapImages.h"
 
-static void InitPageResources() { Q_INIT_RESOURCE(page); }
+static void InitPageResources() {
+  Q_INIT_RESOURCE(page);
+}
 
 namespace vantrel {
 
@@ -60,8 +62,12 @@ QString FillPageTemplate(QString text, const QString &programFolder) {
   return text;
 }
 
-QString PageTemplate() { return ReadResource(QStringLiteral(":/page/map.html")); }
-QString PageScript() { return ReadResource(QStringLiteral(":/page/map.js")); }
+QString PageTemplate() {
+  return ReadResource(QStringLiteral(":/page/map.html"));
+}
+QString PageScript() {
+  return ReadResource(QStringLiteral(":/page/map.js"));
+}
 
 QString LeafletSource(const QString &executableDir) {
   const QString shared = SharedFilesFolder(executableDir);

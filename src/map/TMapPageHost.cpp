@@ -182,7 +182,9 @@ void TMapPageHost::fieldChanged(const QString &name, const QString &value) {
   emit FieldChanged(name, value);
 }
 
-void TMapPageHost::replayAdded(int index, int points) { emit ReplayAdded(index, points); }
+void TMapPageHost::replayAdded(int index, int points) {
+  emit ReplayAdded(index, points);
+}
 
 void TMapPageHost::ConsoleMessage(bool error, const QString &message, int line, const QString &source) {
   if (!error) return;

@@ -7,22 +7,32 @@ namespace vantrel {
 
 namespace {
 
-bool InRange(int item) { return item >= 0 && item < DrawingToolCount; }
+bool InRange(int item) {
+  return item >= 0 && item < DrawingToolCount;
+}
 
 }  // namespace
 
 TToolSelection ToolSelection(int item) {
   switch (static_cast<TDrawingTool>(InRange(item) ? item : 0)) {
-    case TDrawingTool::None: return {{"DisableClick"}, false, false, false};
-    case TDrawingTool::Markers: return {{"DisableClick", "EnableMarkerOnly"}, false, false, false};
+    case TDrawingTool::None:
+      return {{"DisableClick"}, false, false, false};
+    case TDrawingTool::Markers:
+      return {{"DisableClick", "EnableMarkerOnly"}, false, false, false};
     case TDrawingTool::MarkersWithLine:
       return {{"DisableClick", "addMarkerPolyStyle", "EnableMarkerPoly"}, false, false, false};
-    case TDrawingTool::Lines: return {{"DisableClick", "EnablePoly"}, false, false, false};
-    case TDrawingTool::Rulers: return {{"EnableAddRuler"}, false, false, false};
-    case TDrawingTool::Circles: return {{"EnablestartMarker"}, false, false, false};
-    case TDrawingTool::Directions: return {{"DisableClick", "EnableDirection"}, false, true, false};
-    case TDrawingTool::Shapes: return {{"DisableClick", "EnablePolygonType2"}, true, false, true};
-    case TDrawingTool::Freehand: return {{"DisableClick", "geoFencePolygon"}, true, std::nullopt, true};
+    case TDrawingTool::Lines:
+      return {{"DisableClick", "EnablePoly"}, false, false, false};
+    case TDrawingTool::Rulers:
+      return {{"EnableAddRuler"}, false, false, false};
+    case TDrawingTool::Circles:
+      return {{"EnablestartMarker"}, false, false, false};
+    case TDrawingTool::Directions:
+      return {{"DisableClick", "EnableDirection"}, false, true, false};
+    case TDrawingTool::Shapes:
+      return {{"DisableClick", "EnablePolygonType2"}, true, false, true};
+    case TDrawingTool::Freehand:
+      return {{"DisableClick", "geoFencePolygon"}, true, std::nullopt, true};
   }
   return {};
 }
@@ -70,10 +80,11 @@ QStringList ToolDeleteCalls(int item) {
 }
 
 QStringList ClearCalls() {
-  return {"deleteMarkersAddress", "deletGotoLatLng",  "deletecodeLatLng", "deleteMarkersPolys",
-          "deleteMarkersPolysMarker", "deleteMarkersPolysPoly", "deleteMarkersOnly", "deletePolyOnly",
-          "DeleteCircle", "DeleteRuler", "DeleteDirections", "DeletePolygon", "DeleteRealTime",
-          "T2deleteGeoFence", "T1deleteGeoFence"};
+  return {"deleteMarkersAddress", "deletGotoLatLng",          "deletecodeLatLng",
+          "deleteMarkersPolys",   "deleteMarkersPolysMarker", "deleteMarkersPolysPoly",
+          "deleteMarkersOnly",    "deletePolyOnly",           "DeleteCircle",
+          "DeleteRuler",          "DeleteDirections",         "DeletePolygon",
+          "DeleteRealTime",       "T2deleteGeoFence",         "T1deleteGeoFence"};
 }
 
 QStringList DrawingToolTexts(const TAPPlanguages &lang) {
@@ -84,10 +95,10 @@ QStringList DrawingToolTexts(const TAPPlanguages &lang) {
 QStringList TrackingColumnTitles(const TAPPlanguages &lang) {
   const auto &g = lang.gprs_labels;
   const auto &t = lang.trackers_labels;
-  return {t.driver,    t.vehicle,   t.unitid,    g.time,    g.lat,     g.lng,     g.address,  g.speed,
-          g.direction, g.signal,    g.State,     g.power,   g.input1,  g.input2,  g.input3,   g.input4,
-          g.input5,    g.output1,   g.output2,   g.output3, g.output4, g.output5, g.ad1,      g.ad2,
-          g.area,      g.mileage,   g.timeinterval, g.overspeed, g.gpsqsignal, g.gsmqsignal};
+  return {t.driver,    t.vehicle, t.unitid,       g.time,      g.lat,        g.lng,       g.address, g.speed,
+          g.direction, g.signal,  g.State,        g.power,     g.input1,     g.input2,    g.input3,  g.input4,
+          g.input5,    g.output1, g.output2,      g.output3,   g.output4,    g.output5,   g.ad1,     g.ad2,
+          g.area,      g.mileage, g.timeinterval, g.overspeed, g.gpsqsignal, g.gsmqsignal};
 }
 
 TCellTone TrackingCellTone(const QString &text, const TAPPlanguages &lang) {

@@ -15,7 +15,7 @@ enum class TDrawingTool { None, Markers, MarkersWithLine, Lines, Rulers, Circles
 constexpr int DrawingToolCount = 9;
 
 struct TToolSelection {
-  QStringList calls;                // page functions, in order, without arguments
+  QStringList calls;  // page functions, in order, without arguments
   bool getAreaEnabled = false;
   std::optional<bool> infoEnabled;  // nothing: left as it is
   bool areaShown = false;

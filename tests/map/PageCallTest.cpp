@@ -29,9 +29,15 @@ QJsonArray ArgumentsOf(const QString &script, const QString &function) {
 }
 
 TEST(PageCall, TextArgumentsReadBackExactly) {
-  const QString texts[] = {"O'Hara's Van 7", "say \"hi\"", "back\\slash", "</script><script>window.x=1</script>",
-                           "<img src=x onerror=\"window.pwned=1\">", QString("line") + QChar(0x2028) + "sep",
-                           "two\nlines", QString::fromUtf8("شاحنة الدوحة ٧"), "%1 %2"};
+  const QString texts[] = {"O'Hara's Van 7",
+                           "say \"hi\"",
+                           "back\\slash",
+                           "</script><script>window.x=1</script>",
+                           "<img src=x onerror=\"window.pwned=1\">",
+                           QString("line") + QChar(0x2028) + "sep",
+                           "two\nlines",
+                           QString::fromUtf8("شاحنة الدوحة ٧"),
+                           "%1 %2"};
   for (const QString &text : texts) {
     const QString script = PageCallScript("codeLatLng", {25.3, 51.5, text});
     EXPECT_FALSE(script.contains(QChar(0x2028))) << "raw line separator in the statement";
@@ -63,8 +69,7 @@ TEST(PageCall, RefusesWhatIsNotAPageCall) {
       {"codeLatLng", {QJsonObject{{"a", 1}}}},
       {"get_realtimeTrackers", {QJsonValue(QJsonArray{"u", std::nan("")})}},
   };
-  for (const TCase &c : refused)
-    EXPECT_THROW(PageCallScript(c.name, c.args), std::invalid_argument) << c.name;
+  for (const TCase &c : refused) EXPECT_THROW(PageCallScript(c.name, c.args), std::invalid_argument) << c.name;
   EXPECT_NO_THROW(PageCallScript("MarkerPOI.setPOI", {"3", "Depot"}));
   EXPECT_NO_THROW(PageCallScript("get_realtimeTrackers", {QJsonValue(QJsonArray{"u1", 25.0, 51.0, true})}));
 }

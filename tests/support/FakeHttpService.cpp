@@ -22,9 +22,10 @@ TFakeHttpService::TFakeHttpService() {
       Queries << query;
       const TReply reply = Answer(url.path(), query);
       if (reply.silent) return;
-      const QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) +
-                               " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                               QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+      const QByteArray bytes =
+          "HTTP/1.1 " + QByteArray::number(reply.status) +
+          " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+          "\r\nConnection: close\r\n\r\n" + reply.body;
       QTimer::singleShot(reply.delayMs, socket, [socket, bytes] {
         socket->write(bytes);
         socket->disconnectFromHost();
@@ -33,6 +34,8 @@ TFakeHttpService::TFakeHttpService() {
   });
 }
 
-QString TFakeHttpService::Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort()); }
+QString TFakeHttpService::Base() const {
+  return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort());
+}
 
 }  // namespace vantrel::test

@@ -5,13 +5,13 @@
 // boxes and saved picture; no console error anywhere.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QImageReader>
-#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <cmath>
@@ -100,19 +100,22 @@ TEST_F(MapPage, HostileTextsArriveAsPlainText) {
     SCOPED_TRACE(text.toStdString());
     const QString unit = text + QString::number(++n);
     Call("get_realtimeTracker", {unit, 25.3, 51.5, text, text, text, 45, "0"});
-    EXPECT_EQ(Eval("liveMarkers.get(" + Json(unit) + ").getElement().querySelector('.vehicle-label').textContent").toString(),
-              text);
+    EXPECT_EQ(
+        Eval("liveMarkers.get(" + Json(unit) + ").getElement().querySelector('.vehicle-label').textContent").toString(),
+        text);
     Call("codeLatLng", {25.3, 51.5, text});
     EXPECT_EQ(Eval("codeMarkers[codeMarkers.length - 1].getPopup().getContent().textContent").toString(), text);
     Call("MarkerPOI.google_getPOILocation", {25.3, 51.5, text, text});
-    EXPECT_EQ(Eval("MarkerPOI.shown[MarkerPOI.shown.length - 1].getTooltip().getContent().textContent").toString(), text);
+    EXPECT_EQ(Eval("MarkerPOI.shown[MarkerPOI.shown.length - 1].getTooltip().getContent().textContent").toString(),
+              text);
     Call("MarkerPOI.setPOI", {text, text});
     EXPECT_EQ(Eval("MarkerPOI.name").toString(), text);
     Call("codeAddress", {text, 25.3, 51.5});
     EXPECT_EQ(Eval("addressMarkers[addressMarkers.length - 1].options.title").toString(), text);
     Call("addTrackingReplayArray", {"(25.3,51.5),(25.31,51.51)", "0,10", "#FF0000"});
     Call("addMarkerTrackingReplay", {1, Eval("replays.length - 1").toInt(), text, "90", "10", "80", text, "0"});
-    EXPECT_EQ(Eval("replays[replays.length - 1].markers[0].getElement().querySelector('.replay-label').textContent").toString(),
+    EXPECT_EQ(Eval("replays[replays.length - 1].markers[0].getElement().querySelector('.replay-label').textContent")
+                  .toString(),
               text);
     Call("create_geoFencePolygon", {text, "0"});  // not a path: left out quietly
     Call("ZoomToPolygon", {"(25.3,51.5)"});
@@ -137,7 +140,9 @@ TEST_F(MapPage, RulerLabelsInMetresThenWholeKilometres) {
   } const cases[] = {{999, "999m"}, {1400, "1km"}, {1600, "2km"}, {12300, "12km"}};
   for (const TCase &c : cases) {
     const double north = lat + c.metres / 6371000.0 * 180 / M_PI;
-    Eval(QStringLiteral("rulers[0].b.setLatLng(L.latLng(%1, %2)); rulers[0].b.fire('drag'); 0").arg(north, 0, 'f', 10).arg(lng));
+    Eval(QStringLiteral("rulers[0].b.setLatLng(L.latLng(%1, %2)); rulers[0].b.fire('drag'); 0")
+             .arg(north, 0, 'f', 10)
+             .arg(lng));
     EXPECT_EQ(Eval("rulers[0].b.getTooltip().getContent().textContent").toString(), c.label) << c.metres;
     EXPECT_EQ(Eval("rulers[0].a.getTooltip().getContent().textContent").toString(), c.label) << c.metres;
   }
@@ -202,8 +207,10 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
   EXPECT_EQ(Eval("replays[1].lines[0].options.color").toString(), "#123456") << "the second kept index 1";
   struct TCase {
     const char *speed, *limit, *image;
-  } const cases[] = {{"2", "80", "icon_car1_stop.png"}, {"2.1", "0", "icon_car1_alarm.png"},
-                     {"50", "80", "icon_car1_driver.png"}, {"80", "80", "icon_car1_driver.png"}};
+  } const cases[] = {{"2", "80", "icon_car1_stop.png"},
+                     {"2.1", "0", "icon_car1_alarm.png"},
+                     {"50", "80", "icon_car1_driver.png"},
+                     {"80", "80", "icon_car1_driver.png"}};
   for (const TCase &c : cases) {
     Call("addMarkerTrackingReplay", {0, 1, "V1", "180", c.speed, c.limit, "car1", "0"});
     EXPECT_TRUE(Eval("replays[1].markers[replays[1].markers.length - 1].getElement().querySelector('img').src")
@@ -242,7 +249,8 @@ TEST_F(MapPage, PicturesAreWrittenBesideThePage) {
   const QDir images(AppSettings.AppPath + "images");
   for (const QString &body : VehicleBodies())
     for (const QString &state : VehicleStates())
-      EXPECT_TRUE(images.exists("car/icon_" + body + "_" + state + ".png")) << body.toStdString() << state.toStdString();
+      EXPECT_TRUE(images.exists("car/icon_" + body + "_" + state + ".png"))
+          << body.toStdString() << state.toStdString();
   for (const QString &badge : AlarmBadges()) EXPECT_TRUE(images.exists("alarmsicons/" + badge));
   for (int n = 0; n < PoiImageCount; ++n) EXPECT_TRUE(images.exists(QString("pois/%1.png").arg(n)));
   EXPECT_TRUE(images.exists("location.png"));

@@ -155,7 +155,8 @@ TEST_F(MapWindow, PoiListSendsCheckedPoisWithCheckedPositions) {
       << "a POI whose position is not a number is not drawn";
   EXPECT_EQ(ArgsOf(s[1]), (QJsonArray{25.28, 51.52, "O'Neil's Depot", "4"}));
   QList<TOperationType> modes;
-  QObject::connect(form.get(), &TMapToolsForm::PoiEditorRequested, [&](TOperationType m, const QString &) { modes << m; });
+  QObject::connect(form.get(), &TMapToolsForm::PoiEditorRequested,
+                   [&](TOperationType m, const QString &) { modes << m; });
   form->NewPoiButton->click();
   EXPECT_EQ(Calls(), QStringList{"MarkerPOI.google_EnableMarkerPOI"});
   EXPECT_EQ(modes, QList<TOperationType>{TOperationType::otNew});
@@ -237,12 +238,14 @@ class MapWindowGeocoding : public MapWindow {
       if (path == "/reverse") {
         const QString lat = query.queryItemValue("lat");
         // The first lookup answers last.
-        return {200, QJsonDocument(QJsonObject{{"display_name", "near " + lat}}).toJson(), lat.startsWith("25.1") ? 600 : 0};
+        return {200, QJsonDocument(QJsonObject{{"display_name", "near " + lat}}).toJson(),
+                lat.startsWith("25.1") ? 600 : 0};
       }
       QJsonArray places;
       const QString q = query.queryItemValue("q", QUrl::FullyDecoded);
       for (int i = 0; i < (q == "two" ? 2 : 1); ++i)
-        places.append(QJsonObject{{"lat", QString("25.%1").arg(i + 2)}, {"lon", "51.5"}, {"display_name", q + " " + QString::number(i)}});
+        places.append(QJsonObject{
+            {"lat", QString("25.%1").arg(i + 2)}, {"lon", "51.5"}, {"display_name", q + " " + QString::number(i)}});
       return {200, QJsonDocument(places).toJson()};
     };
     form->Geocoder()->SetBaseUrl(service.Base());
@@ -261,7 +264,8 @@ TEST_F(MapWindowGeocoding, EachDoubleClickedRowGetsItsOwnAddress) {
   }
   form->TrackingStringGridDblClick(2, 0);
   form->TrackingStringGridDblClick(2, 1);
-  ASSERT_TRUE(test::RunUntil([&] { return g->Cell(TrackingAddressColumn, 0) != "" && g->Cell(TrackingAddressColumn, 1) != ""; }, 20000));
+  ASSERT_TRUE(test::RunUntil(
+      [&] { return g->Cell(TrackingAddressColumn, 0) != "" && g->Cell(TrackingAddressColumn, 1) != ""; }, 20000));
   EXPECT_EQ(g->Cell(TrackingAddressColumn, 0), "near 25.1000000");
   EXPECT_EQ(g->Cell(TrackingAddressColumn, 1), "near 25.9000000");
   form->TrackingStringGridClick(3, 1);

@@ -89,7 +89,9 @@ void TMapToolsForm::ApplyTool(int item, bool runCalls) {
   for (QLineEdit *e : {AreaTxt, AreaMeter, AreaFeet, AreaMile}) e->setVisible(tool.areaShown);
 }
 
-void TMapToolsForm::DrawingToolsComboBoxChange() { ApplyTool(DrawingToolsComboBox->currentIndex(), true); }
+void TMapToolsForm::DrawingToolsComboBoxChange() {
+  ApplyTool(DrawingToolsComboBox->currentIndex(), true);
+}
 
 void TMapToolsForm::ShowButtonClick() {
   for (const QString &call : ToolShowCalls(DrawingToolsComboBox->currentIndex())) PageCall(call);
@@ -106,10 +108,14 @@ void TMapToolsForm::DeleteButtonClick() {
   ApplyTool(0, true);
 }
 
-void TMapToolsForm::InfoButtonClick() { PageCall("toggle"); }
+void TMapToolsForm::InfoButtonClick() {
+  PageCall("toggle");
+}
 
 // The page answers through its mirrored fields (FieldChanged fills the boxes).
-void TMapToolsForm::GetAreaButtonClick() { PageCall("calcArea"); }
+void TMapToolsForm::GetAreaButtonClick() {
+  PageCall("calcArea");
+}
 
 void TMapToolsForm::FieldChanged(const QString &name, const QString &value) {
   const std::pair<const char *, std::pair<QLineEdit *, const char *>> boxes[] = {
@@ -138,9 +144,9 @@ void TMapToolsForm::ClearButtonClick() {
 void TMapToolsForm::SaveMapButtonClick() {
   const QDate today = QDate::currentDate();
   const QString proposed = QStringLiteral("%1-%2-%3.jpg").arg(today.year()).arg(today.month()).arg(today.day());
-  const QString file = QFileDialog::getSaveFileName(FMain ? static_cast<QWidget *>(FMain) : this,
-                                                    Lang.commands_block.save, QDir::home().filePath(proposed),
-                                                    "jpeg (*.jpg)");
+  const QString file =
+      QFileDialog::getSaveFileName(FMain ? static_cast<QWidget *>(FMain) : this, Lang.commands_block.save,
+                                   QDir::home().filePath(proposed), "jpeg (*.jpg)");
   if (file.isEmpty()) return;
   QString error;
   if (!SaveMapTo(file, &error))
@@ -154,19 +160,23 @@ bool TMapToolsForm::SaveMapTo(const QString &file, QString *error) {
   }
   QSaveFile out(file);
   if (out.open(QIODevice::WriteOnly) && FView->Picture().save(&out, "JPG") && out.commit()) return true;
-  if (error) *error = file + ": " + (out.errorString().isEmpty() ? QStringLiteral("cannot be written") : out.errorString());
+  if (error)
+    *error = file + ": " + (out.errorString().isEmpty() ? QStringLiteral("cannot be written") : out.errorString());
   return false;
 }
 
 // --- location -------------------------------------------------------------------------------
 
-void TMapToolsForm::SetLocationStatus(const QString &text) { LocationStatus->setText(text); }
+void TMapToolsForm::SetLocationStatus(const QString &text) {
+  LocationStatus->setText(text);
+}
 
 void TMapToolsForm::GeocodingBtnClick() {
-  TCoordinateTexts t{Latitude->text(), Longitude->text(), latDtxt->text(), latMtxt->text(), latStxt->text(),
-                     longDtxt->text(), longMtxt->text(), longStxt->text(), DLattxt->text(), MlatTxt->text(),
-                     DlongTxt->text(), MlongTxt->text(), LATNStxt->currentIndex(), LongWEtxt->currentIndex()};
-  const TNotation notation = dmsRadio->isChecked() ? TNotation::DegreesMinutesSeconds
+  TCoordinateTexts t{Latitude->text(),         Longitude->text(),        latDtxt->text(),  latMtxt->text(),
+                     latStxt->text(),          longDtxt->text(),         longMtxt->text(), longStxt->text(),
+                     DLattxt->text(),          MlatTxt->text(),          DlongTxt->text(), MlongTxt->text(),
+                     LATNStxt->currentIndex(), LongWEtxt->currentIndex()};
+  const TNotation notation = dmsRadio->isChecked()  ? TNotation::DegreesMinutesSeconds
                              : dmRadio->isChecked() ? TNotation::DegreesMinutes
                                                     : TNotation::Decimal;
   try {
@@ -176,7 +186,7 @@ void TMapToolsForm::GeocodingBtnClick() {
     return;
   }
   const std::pair<QLineEdit *, QString *> edits[] = {
-      {Latitude, &t.Latitude}, {Longitude, &t.Longitude}, {latDtxt, &t.latD},  {latMtxt, &t.latM},
+      {Latitude, &t.Latitude}, {Longitude, &t.Longitude}, {latDtxt, &t.latD},   {latMtxt, &t.latM},
       {latStxt, &t.latS},      {longDtxt, &t.longD},      {longMtxt, &t.longM}, {longStxt, &t.longS},
       {DLattxt, &t.DLat},      {MlatTxt, &t.MLat},        {DlongTxt, &t.DLong}, {MlongTxt, &t.MLong}};
   for (const auto &[edit, text] : edits) edit->setText(*text);
@@ -232,7 +242,8 @@ void TMapToolsForm::ButtonGotoAddressClick() {
       AddressResultsList->addItem(p.name);
     }
     // One match is used at once; among several the user picks.
-    if (answer.places.size() == 1) GoToPlace(0);
+    if (answer.places.size() == 1)
+      GoToPlace(0);
     else {
       AddressResultsList->show();
       SetLocationStatus(QStringLiteral("%1 places were found; choose one.").arg(answer.places.size()));

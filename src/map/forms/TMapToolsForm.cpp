@@ -121,10 +121,14 @@ void TMapToolsForm::BuildBrowserPanel(bool browser) {
   TrackingStringGrid->SetFontColorHook([](int col, int, const QString &raw, const QString &) -> QColor {
     if (col <= 0) return {};
     switch (TrackingCellTone(raw, Lang)) {
-      case TCellTone::On: return QColor(0x00, 0x80, 0x00);
-      case TCellTone::Off: return Qt::red;
-      case TCellTone::Other: return Qt::gray;
-      case TCellTone::Default: return {};
+      case TCellTone::On:
+        return QColor(0x00, 0x80, 0x00);
+      case TCellTone::Off:
+        return Qt::red;
+      case TCellTone::Other:
+        return Qt::gray;
+      case TCellTone::Default:
+        return {};
     }
     return {};
   });
@@ -137,12 +141,13 @@ void TMapToolsForm::BuildBrowserPanel(bool browser) {
 }
 
 void TMapToolsForm::BuildListPanels() {
-  auto build = [this](const QString &prefix, QWidget *&panel, QPushButton *&edit, QPushButton *&add,
-                      QLineEdit *&search, TStringGrid *&grid, const QString &what) {
+  auto build = [this](const QString &prefix, QWidget *&panel, QPushButton *&edit, QPushButton *&add, QLineEdit *&search,
+                      TStringGrid *&grid, const QString &what) {
     panel = Named(new QWidget(this), prefix + "Panel", what);
     auto *layout = new QVBoxLayout(panel);
     auto *buttons = new QHBoxLayout;
-    edit = Named(new QPushButton("Edit", panel), prefix == "GeoFences" ? "GeoFenceEditButton" : "EditPoiButton", "Edit");
+    edit =
+        Named(new QPushButton("Edit", panel), prefix == "GeoFences" ? "GeoFenceEditButton" : "EditPoiButton", "Edit");
     add = Named(new QPushButton("New", panel), prefix == "GeoFences" ? "NewGeoFenceButton" : "NewPoiButton", "New");
     edit->setEnabled(false);
     buttons->addWidget(edit);
@@ -168,8 +173,9 @@ void TMapToolsForm::BuildListPanels() {
   // A check box click (mouse or key) runs the click action once: cell clicks
   // on the check column are left to the check signals.
   using Action = void (TMapToolsForm::*)(int, int);
-  for (const auto &[grid, action] : {std::pair<TStringGrid *, Action>{GeoFenceStringGrid, &TMapToolsForm::GeoFenceStringGridClick},
-                                     std::pair<TStringGrid *, Action>{PoisStringGrid, &TMapToolsForm::PoisStringGridClick}}) {
+  for (const auto &[grid, action] :
+       {std::pair<TStringGrid *, Action>{GeoFenceStringGrid, &TMapToolsForm::GeoFenceStringGridClick},
+        std::pair<TStringGrid *, Action>{PoisStringGrid, &TMapToolsForm::PoisStringGridClick}}) {
     connect(grid, &TStringGrid::CellClicked, this, [this, action](int col, int row) {
       if (col != 1) (this->*action)(col, row);
     });
@@ -221,7 +227,8 @@ void TMapToolsForm::BuildLocationPanel() {
   LocationPanel = Named(new QWidget(this), "LocationPanel", "Location");
   auto *layout = new QGridLayout(LocationPanel);
   decRadio = Named(new QRadioButton("Decimal", LocationPanel), "decRadio", "Decimal");
-  dmsRadio = Named(new QRadioButton("Degrees, Minutes, Seconds", LocationPanel), "dmsRadio", "Degrees, Minutes, Seconds");
+  dmsRadio =
+      Named(new QRadioButton("Degrees, Minutes, Seconds", LocationPanel), "dmsRadio", "Degrees, Minutes, Seconds");
   dmRadio = Named(new QRadioButton("Degrees, Minutes", LocationPanel), "dmRadio", "Degrees, Minutes");
   decRadio->setChecked(true);
   Latitude = NumberEdit("Latitude", QLocale().toString(25.3), LocationPanel);
@@ -418,8 +425,8 @@ void TMapToolsForm::Translation() {
   PoisStringGrid->SetColumnTitle(2, Lang.pois_labels.poiname);
   for (QAbstractButton *b : findChildren<QAbstractButton *>()) b->setAccessibleName(b->text());
   const Qt::LayoutDirection direction = LanguageDirection();
-  for (QWidget *w : {static_cast<QWidget *>(this), BrowserPanel, GeoFencesPanel, PoisPanel, DrawingPanel,
-                     LocationPanel, MapOptionsPanel, MapColumnsPanel})
+  for (QWidget *w : {static_cast<QWidget *>(this), BrowserPanel, GeoFencesPanel, PoisPanel, DrawingPanel, LocationPanel,
+                     MapOptionsPanel, MapColumnsPanel})
     w->setLayoutDirection(direction);
 }
 

@@ -72,6 +72,8 @@ void TMapView::ReloadPage() {
   reload();
 }
 
-QImage TMapView::Picture() { return grab().toImage(); }
+QImage TMapView::Picture() {
+  return grab().toImage();
+}
 
 }  // namespace vantrel

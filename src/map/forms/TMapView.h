@@ -9,7 +9,6 @@ namespace vantrel {
 
 class TMapPageHost;
 
-
 class TMapView : public QWebEngineView {
   Q_OBJECT
  public:
