@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "map/TMapImages.h"
+#include "map/TMapPageFile.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
@@ -245,7 +248,15 @@ TEST_F(MapPage, CallsBeforeAReloadAreNotLostAndThePictureIsSaved) {
   EXPECT_EQ(reader.size(), form->View()->size());
 }
 
-TEST_F(MapPage, PicturesAreWrittenBesideThePage) {
+TEST_F(MapPage, PageAndPicturesAreWrittenBesideIt) {
+  QFile page(AppSettings.AppPath + "html.html");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray first = page.readAll();
+  page.close();
+  EXPECT_FALSE(first.contains("{html_")) << "every placeholder filled";
+  ASSERT_TRUE(WriteMapPage(AppSettings.AppPath, QCoreApplication::applicationDirPath()));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), first) << "a second start writes the same page";
   const QDir images(AppSettings.AppPath + "images");
   for (const QString &body : VehicleBodies())
     for (const QString &state : VehicleStates())

@@ -51,8 +51,8 @@ TStringGrid *ListGrid(const QString &name, const QString &accessible, QWidget *p
   return g;
 }
 
-QLineEdit *NumberEdit(const QString &name, const QString &text, QWidget *parent) {
-  auto *e = Named(new QLineEdit(text, parent), name, name);
+QLineEdit *NumberEdit(const QString &name, const QString &accessible, const QString &text, QWidget *parent) {
+  auto *e = Named(new QLineEdit(text, parent), name, accessible);
   e->setMaximumWidth(90);
   return e;
 }
@@ -231,18 +231,18 @@ void TMapToolsForm::BuildLocationPanel() {
       Named(new QRadioButton("Degrees, Minutes, Seconds", LocationPanel), "dmsRadio", "Degrees, Minutes, Seconds");
   dmRadio = Named(new QRadioButton("Degrees, Minutes", LocationPanel), "dmRadio", "Degrees, Minutes");
   decRadio->setChecked(true);
-  Latitude = NumberEdit("Latitude", QLocale().toString(25.3), LocationPanel);
-  Longitude = NumberEdit("Longitude", QLocale().toString(51.49), LocationPanel);
-  latDtxt = NumberEdit("latDtxt", "0", LocationPanel);
-  latMtxt = NumberEdit("latMtxt", "0", LocationPanel);
-  latStxt = NumberEdit("latStxt", "0", LocationPanel);
-  longDtxt = NumberEdit("longDtxt", "0", LocationPanel);
-  longMtxt = NumberEdit("longMtxt", "0", LocationPanel);
-  longStxt = NumberEdit("longStxt", "0", LocationPanel);
-  DLattxt = NumberEdit("DLattxt", "0", LocationPanel);
-  MlatTxt = NumberEdit("MlatTxt", "0", LocationPanel);
-  DlongTxt = NumberEdit("DlongTxt", "0", LocationPanel);
-  MlongTxt = NumberEdit("MlongTxt", "0", LocationPanel);
+  Latitude = NumberEdit("Latitude", "Latitude", QLocale().toString(25.3), LocationPanel);
+  Longitude = NumberEdit("Longitude", "Longitude", QLocale().toString(51.49), LocationPanel);
+  latDtxt = NumberEdit("latDtxt", "Latitude degrees", "0", LocationPanel);
+  latMtxt = NumberEdit("latMtxt", "Latitude minutes", "0", LocationPanel);
+  latStxt = NumberEdit("latStxt", "Latitude seconds", "0", LocationPanel);
+  longDtxt = NumberEdit("longDtxt", "Longitude degrees", "0", LocationPanel);
+  longMtxt = NumberEdit("longMtxt", "Longitude minutes", "0", LocationPanel);
+  longStxt = NumberEdit("longStxt", "Longitude seconds", "0", LocationPanel);
+  DLattxt = NumberEdit("DLattxt", "Latitude degrees (degrees and minutes)", "0", LocationPanel);
+  MlatTxt = NumberEdit("MlatTxt", "Latitude minutes (degrees and minutes)", "0", LocationPanel);
+  DlongTxt = NumberEdit("DlongTxt", "Longitude degrees (degrees and minutes)", "0", LocationPanel);
+  MlongTxt = NumberEdit("MlongTxt", "Longitude minutes (degrees and minutes)", "0", LocationPanel);
   LATNStxt = Named(new QComboBox(LocationPanel), "LATNStxt", "Latitude hemisphere");
   LATNStxt->addItems({"N", "S"});
   LongWEtxt = Named(new QComboBox(LocationPanel), "LongWEtxt", "Longitude hemisphere");
