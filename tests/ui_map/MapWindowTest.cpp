@@ -222,6 +222,10 @@ TEST_P(MapWindowLocale, ConversionRoundTripThroughTheEdits) {
   // Without a geocoder the lookup says so and marks nothing.
   EXPECT_EQ(form->LocationStatus->text(), TGeocoder::NotConfiguredText());
   EXPECT_FALSE(Calls().contains("codeLatLng"));
+  form->Latitude->setText(locale.toString(95.5));
+  form->decRadio->setChecked(true);
+  form->GeocodingBtnClick();
+  EXPECT_EQ(form->LocationStatus->text(), "The position lies outside the map.");
   form->Latitude->setText("north");
   form->decRadio->setChecked(true);
   form->GeocodingBtnClick();

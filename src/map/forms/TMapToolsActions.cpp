@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QtDebug>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/TMainForm.h"
@@ -193,7 +194,7 @@ void TMapToolsForm::GeocodingBtnClick() {
   LATNStxt->setCurrentIndex(t.LatHemisphere);
   LongWEtxt->setCurrentIndex(t.LongHemisphere);
   const double lat = QLocale().toDouble(t.Latitude), lng = QLocale().toDouble(t.Longitude);
-  if (!ParseLatitude(QString::number(lat, 'g', 12)) || !ParseLongitude(QString::number(lng, 'g', 12))) {
+  if (std::fabs(lat) > 90 || std::fabs(lng) > 180) {
     SetLocationStatus(QStringLiteral("The position lies outside the map."));
     return;
   }
