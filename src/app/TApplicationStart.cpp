@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <unistd.h>
 
 #include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
@@ -88,6 +89,12 @@ void CreateWindows() {
 }
 
 int RunApplication(int argc, char **argv) {
+  // The map's web view shares OpenGL contexts with the windows; set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine refuses to start its sandbox for root and would end the
+  // program: as root the map's page runs without it.
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   TApplication app(argc, argv);
   if (!GuardSingleInstance()) return 0;
   QStringList args = QCoreApplication::arguments();
