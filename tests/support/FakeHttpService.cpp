@@ -20,12 +20,12 @@ TFakeHttpService::TFakeHttpService() {
       buffer->clear();
       const QUrlQuery query(url);
       Queries << query;
+      Paths << url.path();
       const TReply reply = Answer(url.path(), query);
       if (reply.silent) return;
       const QByteArray bytes =
-          "HTTP/1.1 " + QByteArray::number(reply.status) +
-          " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-          "\r\nConnection: close\r\n\r\n" + reply.body;
+          "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " + reply.contentType +
+          "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
       QTimer::singleShot(reply.delayMs, socket, [socket, bytes] {
         socket->write(bytes);
         socket->disconnectFromHost();

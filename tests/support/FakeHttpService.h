@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP service on loopback for tests of the program's HTTP clients:
 // each request is answered with what Answer returns for its path and query
-// (status, body, and a delay before the answer), and its query is kept.
+// (status, body, and a delay before the answer), and its path and query are kept.
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <functional>
@@ -15,9 +15,11 @@ class TFakeHttpService {
     QByteArray body;
     int delayMs = 0;
     bool silent = false;  // never answer
+    QByteArray contentType = "application/json";
   };
   std::function<TReply(const QString &path, const QUrlQuery &query)> Answer;
   QList<QUrlQuery> Queries;
+  QStringList Paths;
 
   TFakeHttpService();
   QString Base() const;

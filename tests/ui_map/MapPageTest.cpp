@@ -5,6 +5,7 @@
 // boxes and saved picture; no console error anywhere.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
 #include "storage/SharedModel.h"
+#include "support/FakeHttpService.h"
 #include "support/PackageFiles.h"
 
 namespace vantrel {
@@ -246,6 +248,27 @@ TEST_F(MapPage, CallsBeforeAReloadAreNotLostAndThePictureIsSaved) {
   QImageReader reader(file);
   EXPECT_EQ(reader.format(), "jpeg");
   EXPECT_EQ(reader.size(), form->View()->size());
+}
+
+TEST_F(MapPage, TilesComeFromTheConfiguredAddressElseTheGridIsShown) {
+  test::TFakeHttpService tiles;
+  QImage tile(256, 256, QImage::Format_RGB32);
+  tile.fill(QColor(0xcc, 0xe5, 0xff));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  tile.save(&buffer, "PNG");
+  tiles.Answer = [&png](const QString &, const QUrlQuery &) {
+    return test::TFakeHttpService::TReply{200, png, 0, false, "image/png"};
+  };
+  Call("configureMap", {tiles.Base() + "tiles/{z}/{x}/{y}.png", 25.3, 51.5, 12});
+  ASSERT_TRUE(test::RunUntil(
+      [&] { return Eval("document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }, 20000));
+  ASSERT_FALSE(tiles.Paths.isEmpty());
+  EXPECT_TRUE(tiles.Paths.first().startsWith("/tiles/12/")) << tiles.Paths.first().toStdString();
+  Call("configureMap", {"", 25.3, 51.5, 10});
+  EXPECT_EQ(Eval("document.querySelectorAll('img.leaflet-tile').length").toInt(), 0);
+  EXPECT_GT(Eval("document.querySelectorAll('canvas.leaflet-tile').length").toInt(), 0) << "the neutral grid";
 }
 
 TEST_F(MapPage, PageAndPicturesAreWrittenBesideIt) {
