@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <unistd.h>
 
 #include "app/TFrmAbout.h"
 #include "app/TMainForm.h"
 #include "app/TSingleInstance.h"
 #include "details/forms/TDetailsFrm.h"
+#include "map/forms/TMapToolsForm.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -83,11 +85,19 @@ void CreateWindows() {
   });
   auto *search = new TSearchPanelsForm(main);
   search->Attach(main);
+  auto *mapTools = new TMapToolsForm(main);
+  mapTools->Attach(main);
 
   main->showMaximized();
 }
 
 int RunApplication(int argc, char **argv) {
+  // The map's web view shares OpenGL contexts with the windows; set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine refuses to start its sandbox for root and would end the
+  // program: as root the map's page runs without it.
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   TApplication app(argc, argv);
   if (!GuardSingleInstance()) return 0;
   QStringList args = QCoreApplication::arguments();

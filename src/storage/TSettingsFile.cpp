@@ -146,6 +146,8 @@ QString TSettingsFile::TileUrl() const { return FIni.ReadString(K::Map, K::TileU
 void TSettingsFile::SetTileUrl(const QString &value) { FIni.WriteString(K::Map, K::TileUrl, value); }
 QString TSettingsFile::GeocodeUrl() const { return FIni.ReadString(K::Map, K::GeocodeUrl, QString()); }
 void TSettingsFile::SetGeocodeUrl(const QString &value) { FIni.WriteString(K::Map, K::GeocodeUrl, value); }
+QString TSettingsFile::MapCenter() const { return FIni.ReadString(K::Map, K::MapCenter, QString()); }
+void TSettingsFile::SetMapCenter(const QString &value) { FIni.WriteString(K::Map, K::MapCenter, value); }
 QString TSettingsFile::UpdateUrl() const { return FIni.ReadString(K::Update, K::UpdateUrl, QString()); }
 void TSettingsFile::SetUpdateUrl(const QString &value) { FIni.WriteString(K::Update, K::UpdateUrl, value); }
 QString TSettingsFile::InstallCommand() const {

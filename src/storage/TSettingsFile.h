@@ -44,6 +44,7 @@ inline const QString CentralParams = QStringLiteral("params");
 inline const QString Map = QStringLiteral("map");
 inline const QString TileUrl = QStringLiteral("TileUrl");
 inline const QString GeocodeUrl = QStringLiteral("GeocodeUrl");
+inline const QString MapCenter = QStringLiteral("Center");  // "lat,lng,zoom"
 // updates
 inline const QString Update = QStringLiteral("update");
 inline const QString UpdateUrl = QStringLiteral("URL");
@@ -137,6 +138,8 @@ class TSettingsFile {
   void SetTileUrl(const QString &value);
   QString GeocodeUrl() const;
   void SetGeocodeUrl(const QString &value);
+  QString MapCenter() const;
+  void SetMapCenter(const QString &value);
   QString UpdateUrl() const;
   void SetUpdateUrl(const QString &value);
   // How a verified package is handed to the system; "{file}" stands for its

@@ -1,0 +1,83 @@
+#pragma once
+// The program's side of the map page: the one function every call into the
+// page goes through (a page function's name and a JSON array of arguments),
+// the queue that holds calls made before the page says it is ready, the
+// page's hidden fields mirrored as they change, and its console errors.
+//
+// It is the object the page reaches over the web channel (as "host"); the
+// web view only runs the scripts this object hands it (RunScript).
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+// Builds the statement that calls a page function. The name must be a page
+// function's name (letters, digits, "_", one optional "Object." prefix); the
+// arguments are strings, finite numbers, booleans or arrays of them.
+// Throws std::invalid_argument otherwise, so nothing unchecked reaches the page.
+QString PageCallScript(const QString &function, const QJsonArray &args);
+
+class TMapPageHost : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMapPageHost(QObject *parent = nullptr);
+
+  // The one way into the page. Before the page is ready the call is queued
+  // and sent, in order, once it is. Throws as PageCallScript.
+  void RunPageCall(const QString &function, const QJsonArray &args = {});
+  // A replay path ("(lat,lng),(lat,lng),...") with its speed list, of any
+  // length: sent in parts of pointsPerPart points (addTrackingReplayArray,
+  // then appendTrackingReplayArray), a few parts per pass of the event loop,
+  // so the user-interface thread never waits long on a long track. Calls
+  // made meanwhile follow it in order.
+  void SendTrackingReplay(const QString &path, const QString &speeds, const QString &colour, int pointsPerPart = 2000);
+  // Last value the page gave a mirrored hidden field ("" when none, or after a reload).
+  QString ReadPageValue(const QString &name) const { return FFields.value(name); }
+
+  bool IsReady() const { return FReady; }
+  int PendingCalls() const { return int(FOutgoing.size()); }
+  // A (re)load begins: later calls queue again and the mirrored fields are forgotten.
+  void PageLoading();
+
+  // Where statements go (the web view's runJavaScript); set by the view.
+  std::function<void(const QString &script)> RunScript;
+
+  // A message of the page's console: errors are logged and counted.
+  void ConsoleMessage(bool error, const QString &message, int line, const QString &source);
+  int ConsoleErrors() const { return FConsoleErrors; }
+  const QStringList &ConsoleErrorTexts() const { return FErrorTexts; }
+
+  // --- called by the page over the channel ----------------------------------------------
+  Q_INVOKABLE void pageReady();
+  Q_INVOKABLE void fieldChanged(const QString &name, const QString &value);
+  Q_INVOKABLE void replayAdded(int index, int points);
+
+ signals:
+  void Ready();
+  void FieldChanged(const QString &name, const QString &value);
+  void ReplayAdded(int index, int points);
+
+ private:
+  struct TReplayParts;
+  struct TOutgoing {
+    QString script;
+    std::shared_ptr<TReplayParts> replay;  // set: the next part of a replay path
+  };
+  void Send(const QString &script);
+  void Enqueue(TOutgoing item);
+  void Drain();
+
+  bool FReady = false;
+  bool FDrainPosted = false;
+  std::deque<TOutgoing> FOutgoing;
+  QHash<QString, QString> FFields;
+  int FConsoleErrors = 0;
+  QStringList FErrorTexts;
+};
+
+}  // namespace vantrel
