@@ -9,7 +9,10 @@
 #include "app/TMainForm.h"
 #include "app/TSingleInstance.h"
 #include "details/forms/TDetailsFrm.h"
+#include "map/forms/TGeoFenceForm.h"
+#include "map/forms/TLiveTrackingForm.h"
 #include "map/forms/TMapToolsForm.h"
+#include "map/forms/TPOIForm.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -87,6 +90,21 @@ void CreateWindows() {
   search->Attach(main);
   auto *mapTools = new TMapToolsForm(main);
   mapTools->Attach(main);
+  auto *live = new TLiveTrackingForm(*mapTools, main);
+  live->Attach(main);
+  main->StopLiveTrackingForExit = [live] { live->Live().Pause(); };
+  // The editors of the map window's POI and geofence lists.
+  auto *poiEditor = new TPOIForm(*mapTools, main);
+  auto *geofenceEditor = new TGeoFenceForm(*mapTools, main);
+  QObject::connect(mapTools, &TMapToolsForm::PoiEditorRequested, poiEditor, [poiEditor](TOperationType mode, const QString &key) {
+    if (mode == TOperationType::otEdit && !key.isEmpty()) poiEditor->ShowEdit(key);
+    else poiEditor->ShowNew();
+  });
+  QObject::connect(mapTools, &TMapToolsForm::GeoFenceEditorRequested, geofenceEditor,
+                   [geofenceEditor](TOperationType mode, const QString &key) {
+                     if (mode == TOperationType::otEdit && !key.isEmpty()) geofenceEditor->ShowEdit(key);
+                     else geofenceEditor->ShowNew();
+                   });
 
   main->showMaximized();
 }

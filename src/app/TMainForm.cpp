@@ -415,6 +415,8 @@ void TMainForm::ExitApplication() {
   hideDropDownControls();
   // Step 2: the options window closes.
   if (FOptionsWindow && FOptionsWindow->isVisible()) FOptionsWindow->close();
+  // Step 3: live tracking stops polling.
+  if (StopLiveTrackingForExit) StopLiveTrackingForExit();
   // Steps 5-6: a running synchronisation stops and its downloads end.
   if (SyncHandOffs.StopForExit) SyncHandOffs.StopForExit();
   // Steps 4 and 7-8: configuration wipe when unused, connections, shared objects.

@@ -59,6 +59,8 @@ class TMainForm : public QMainWindow {
     std::function<void(std::function<void()> done)> WhenListsDrawn;
     std::function<void()> StopForExit;  // exit steps 5 and 6
   } SyncHandOffs;
+  // Exit step 3, taken over by the live tracking window: polling stops.
+  std::function<void()> StopLiveTrackingForExit;
 
   // --- operations other windows call -------------------------------------------------------
   void ExitApplication();

@@ -158,7 +158,7 @@ TEST_F(MapWindow, PoiListSendsCheckedPoisWithCheckedPositions) {
   QObject::connect(form.get(), &TMapToolsForm::PoiEditorRequested,
                    [&](TOperationType m, const QString &) { modes << m; });
   form->NewPoiButton->click();
-  EXPECT_EQ(Calls(), QStringList{"MarkerPOI.google_EnableMarkerPOI"});
+  EXPECT_TRUE(Calls().isEmpty()) << "the editor sets the page up itself";
   EXPECT_EQ(modes, QList<TOperationType>{TOperationType::otNew});
 }
 

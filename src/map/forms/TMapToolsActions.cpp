@@ -319,20 +319,19 @@ void TMapToolsForm::PoisStringGridClick(int, int) {
   EditPoiButton->setEnabled(g->CheckedCount() == 1);
 }
 
-static QString FirstCheckedName(const TStringGrid *grid) {
+static QString FirstCheckedKey(const TStringGrid *grid) {
   for (int r = 0; r < grid->RowCount(); ++r)
-    if (grid->Checked(r)) return grid->Cell(2, r);
+    if (grid->Checked(r)) return grid->Cell(3, r);
   return {};
 }
 
+// The editors set the page up for themselves (outline to change, POI placing).
 void TMapToolsForm::GeoFenceEdit(TOperationType mode) {
-  emit GeoFenceEditorRequested(mode, mode == TOperationType::otEdit ? FirstCheckedName(GeoFenceStringGrid) : QString());
-  for (const char *call : {"T2deleteGeoFence", "T1deleteGeoFence", "DisableClick", "geoFencePolygon"}) PageCall(call);
+  emit GeoFenceEditorRequested(mode, mode == TOperationType::otEdit ? FirstCheckedKey(GeoFenceStringGrid) : QString());
 }
 
 void TMapToolsForm::PoiEdit(TOperationType mode) {
-  emit PoiEditorRequested(mode, mode == TOperationType::otEdit ? FirstCheckedName(PoisStringGrid) : QString());
-  PageCall("MarkerPOI.google_EnableMarkerPOI");
+  emit PoiEditorRequested(mode, mode == TOperationType::otEdit ? FirstCheckedKey(PoisStringGrid) : QString());
 }
 
 // --- tracking grid ----------------------------------------------------------------------------

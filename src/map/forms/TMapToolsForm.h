@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QWidget>
 
+#include "map/TrackingMap.h"
 #include "storage/SharedModel.h"
 
 class QCheckBox;
@@ -26,7 +27,7 @@ class TMapPageHost;
 class TMapView;
 class TStringGrid;
 
-class TMapToolsForm : public QWidget {
+class TMapToolsForm : public QWidget, public ITrackingMap {
   Q_OBJECT
  public:
   // browser false: no web view (the page host is then driven by its owner).
@@ -39,7 +40,20 @@ class TMapToolsForm : public QWidget {
   TGeocoder *Geocoder() const { return FGeocoder; }
   TMapView *View() const { return FView; }
   // A page call; a call the host refuses is logged and skipped, as a failed statement ends nothing else.
-  void PageCall(const QString &function, const QJsonArray &args = {});
+  void PageCall(const QString &function, const QJsonArray &args = {}) override;
+
+  // --- what live tracking, replay and the editors use (ITrackingMap) ------------------------
+  QString PageValue(const QString &field) const override;
+  void AskPageValue(const QString &function, const QString &field,
+                    std::function<void(const QString &value)> answer) override;
+  int TrackingRowCount() const override;
+  QString TrackingCell(int col, int row) const override;
+  int WriteTrackingRow(int row, const TTrackingCells &cells) override;
+  bool TrackingRowFollowed(int row) const override;
+  void RemoveTrackingRow(int row) override;
+  void ResetTrackingGrid() override;
+  void ClearMap() override;
+  std::vector<TGFObj> CheckedGeofences() const override;
 
   // --- operations -------------------------------------------------------------------------
   void Translation();
@@ -92,8 +106,9 @@ class TMapToolsForm : public QWidget {
 
  signals:
   // The editors of POIs and geofences open on these (new or edit, and the name edited).
-  void GeoFenceEditorRequested(vantrel::TOperationType mode, const QString &name);
-  void PoiEditorRequested(vantrel::TOperationType mode, const QString &name);
+  // key: the edited item's id (column 3 of its list), empty for a new one.
+  void GeoFenceEditorRequested(vantrel::TOperationType mode, const QString &key);
+  void PoiEditorRequested(vantrel::TOperationType mode, const QString &key);
   // A double-clicked row's address arrived (or its lookup failed: the text says why).
   void AddressWritten(int row, const QString &text);
 
@@ -112,6 +127,7 @@ class TMapToolsForm : public QWidget {
   void SetLocationStatus(const QString &text);
   void FitSplitter();
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void RefreshTrackingGridSoon();
 
   TMapPageHost *FHost;
   TGeocoder *FGeocoder;
@@ -120,6 +136,7 @@ class TMapToolsForm : public QWidget {
   QList<QLabel *> FLatCaptions, FLngCaptions, FDegreeCaptions, FMinuteCaptions, FSecondCaptions;
   QString FSearchText;       // the address of the last search
   QJsonArray FSearchPlaces;  // its places: [name, lat, lng]
+  bool FTrackingRefreshQueued = false;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,75 @@
+// The map window as live tracking, replay and the editors use it.
+#include <QTimer>
+
+#include "map/TMapPageHost.h"
+#include "map/forms/TMapToolsForm.h"
+#include "widgets/TStringGrid.h"
+
+namespace vantrel {
+
+QString TMapToolsForm::PageValue(const QString &field) const { return FHost->ReadPageValue(field); }
+
+void TMapToolsForm::AskPageValue(const QString &function, const QString &field,
+                                 std::function<void(const QString &)> answer) {
+  // The page answers over the channel after the call ran; a page that does
+  // not answer within two seconds gives an empty value.
+  auto pending = std::make_shared<std::function<void(const QString &)>>(std::move(answer));
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  const auto finish = [pending, connection](const QString &value) {
+    QObject::disconnect(*connection);
+    if (auto f = std::exchange(*pending, nullptr)) f(value);
+  };
+  *connection = connect(FHost, &TMapPageHost::FieldChanged, this, [field, finish](const QString &name, const QString &v) {
+    if (name == field) finish(v);
+  });
+  QTimer::singleShot(2000, this, [finish] { finish(QString()); });
+  PageCall(function);
+}
+
+int TMapToolsForm::TrackingRowCount() const { return TrackingStringGrid->RowCount(); }
+
+QString TMapToolsForm::TrackingCell(int col, int row) const { return TrackingStringGrid->Cell(col, row - 1); }
+
+int TMapToolsForm::WriteTrackingRow(int row, const TTrackingCells &cells) {
+  TTextTable &table = TrackingStringGrid->Table();
+  if (row < 1 || row > table.RowCount()) row = table.AddEmptyRow() + 1;
+  for (int c = 2; c < TrackingGridColumns; ++c) table.SetCell(c, row - 1, cells[size_t(c)]);
+  RefreshTrackingGridSoon();
+  return row;
+}
+
+bool TMapToolsForm::TrackingRowFollowed(int row) const {
+  return row >= 1 && row <= TrackingStringGrid->RowCount() && TrackingStringGrid->Checked(row - 1);
+}
+
+void TMapToolsForm::RemoveTrackingRow(int row) {
+  if (row < 1 || row > TrackingStringGrid->RowCount()) return;
+  TrackingStringGrid->Table().RemoveRow(row - 1);
+  RefreshTrackingGridSoon();
+}
+
+void TMapToolsForm::ResetTrackingGrid() { GridReset(); }
+
+void TMapToolsForm::ClearMap() { ClearButtonClick(); }
+
+std::vector<TGFObj> TMapToolsForm::CheckedGeofences() const {
+  std::vector<TGFObj> out;
+  for (int r = 0; r < GeoFenceStringGrid->RowCount(); ++r)
+    if (GeoFenceStringGrid->Checked(r)) {
+      const TGFObj g = GeoFencesDic.Value(GeoFenceStringGrid->Cell(3, r));
+      if (!g.id.isEmpty()) out.push_back(g);
+    }
+  return out;
+}
+
+// Many rows are written in one drawing: the grid is redrawn once after it.
+void TMapToolsForm::RefreshTrackingGridSoon() {
+  if (std::exchange(FTrackingRefreshQueued, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    FTrackingRefreshQueued = false;
+    TrackingStringGrid->Refresh();
+    TrackingStringGrid->AutoSizeColumns();
+  });
+}
+
+}  // namespace vantrel
