@@ -11,6 +11,9 @@
 #include "details/AccountDetails.h"
 #include "options/LanguageFiles.h"
 #include "options/TAPPlanguages.h"
+#include "reports/ShownGrid.h"
+#include "reports/TReportPrinter.h"
+#include "reports/WorkbookExport.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
@@ -23,7 +26,7 @@ namespace vantrel::cli {
 namespace {
 
 const char *const DetailsUsage =
-    "usage: vantrel-cli [--home DIR] details users|trackers --format json|csv --out FILE|-\n";
+    "usage: vantrel-cli [--home DIR] details users|trackers --format json|csv|xlsx|pdf --out FILE|-\n";
 
 TCliError Usage(const QString &message) {
   return TCliError{ecUsage, message};
@@ -70,6 +73,29 @@ void Write(const QString &target, const QByteArray &bytes) {
     throw TCliError{ecFailed, "cannot write " + target + ": " + file.errorString()};
 }
 
+// The workbook or printed report the window's export and print make (without
+// the row numbers, which the grid draws itself).
+void WriteDocument(const QString &format, TDetailsMode mode, const std::vector<QStringList> &grid, const QString &path) {
+  std::vector<QStringList> rows;
+  for (size_t r = 1; r < grid.size(); ++r) rows.push_back(grid[r].mid(1));
+  auto list = std::make_shared<TListGrid>(grid.front().mid(1), rows);
+  const QString title = mode == TDetailsMode::Users ? Lang.detailsreports_block.users_button
+                                                    : Lang.detailsreports_block.trackers_button;
+  try {
+    if (format == "xlsx") {
+      ExportGridToWorkbook(*list, title, path);
+    } else {
+      TPrintDocument doc;
+      doc.Title = title;
+      doc.Sections.push_back({list, true});
+      doc.Creator = Lang.main.apptitle;
+      TReportPrinter(std::move(doc)).WritePdf(path);
+    }
+  } catch (const std::exception &e) {
+    throw TCliError{ecFailed, QString::fromUtf8(e.what())};
+  }
+}
+
 }  // namespace
 
 int DetailsCommand(const QStringList &args) {
@@ -82,9 +108,9 @@ int DetailsCommand(const QStringList &args) {
     if (which != "users" && which != "trackers") throw Usage("details users or details trackers");
     if (!format) throw Usage("--format is required");
     if (!target) throw Usage("--out is required");
-    if (*format == "xlsx" || *format == "pdf")
-      throw Usage("format " + *format + " is not available in this version (use json or csv)");
-    if (*format != "json" && *format != "csv") throw Usage("unknown format: " + *format);
+    const bool document = *format == "xlsx" || *format == "pdf";
+    if (!document && *format != "json" && *format != "csv") throw Usage("unknown format: " + *format);
+    if (document && *target == "-") throw Usage("--out must name a file for " + *format);
     const TDetailsMode mode = which == "users" ? TDetailsMode::Users : TDetailsMode::Trackers;
 
     const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
@@ -116,6 +142,10 @@ int DetailsCommand(const QStringList &args) {
       rows = TrackersDetailsRows(*info, AppSettings.ActiveUser, true, std::move(trackers), today);
     }
     const std::vector<QStringList> grid = ShownGrid(mode, rows);
+    if (document) {
+      WriteDocument(*format, mode, grid, *target);
+      return ecDone;
+    }
     Write(*target, *format == "json" ? Json(mode, grid) : Csv(grid));
     return ecDone;
   } catch (const TCliError &e) {

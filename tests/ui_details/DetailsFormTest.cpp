@@ -98,6 +98,7 @@ TEST_F(DetailsFormTest, UsersReportShownTextsSignedDaysAndColours) {
   // The admin sees own users, their users and self; not the stranger.
   EXPECT_EQ(Column(UsersCol::UserName), (QStringList{"dispatch", "driver", "manager", "temp"}));
   EXPECT_EQ(Column(0), (QStringList{"1", "2", "3", "4"}));
+  EXPECT_TRUE(form->PrintPreviewToolBarButton->isEnabled() && form->ExportToExcelToolBarButton->isEnabled());
   EXPECT_EQ(Column(UsersCol::Privilege), (QStringList{"Standard", "Limited", "Administrator", "Limited"}));
   EXPECT_EQ(Column(UsersCol::Active), (QStringList{"No", "Yes", "Yes", ""}));
   EXPECT_EQ(Column(UsersCol::Days), (QStringList{"30", "-10", "45", ""}));
@@ -159,7 +160,7 @@ TEST_F(DetailsFormTest, NothingListedWithoutADataFolderOrAnAccount) {
   AppSettings.ActiveUser.id.clear();
   main->TrackersDetailsButton->click();
   EXPECT_EQ(grid->RowCount(), 0);
-  // Printing and export are not offered from this panel yet.
+  // Nothing to print or export.
   EXPECT_FALSE(form->PrintPreviewToolBarButton->isEnabled());
   EXPECT_FALSE(form->ExportToExcelToolBarButton->isEnabled());
 }

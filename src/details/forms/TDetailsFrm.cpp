@@ -116,6 +116,8 @@ void TDetailsFrm::Rebuild() {
   GridReset();
   if (!InfoConnection) {
     DetailsStringGrid->Refresh();
+    PrintPreviewToolBarButton->setEnabled(false);
+    ExportToExcelToolBarButton->setEnabled(false);
     return;
   }
   try {
@@ -136,6 +138,9 @@ void TDetailsFrm::Rebuild() {
   }
   DetailsStringGrid->Refresh();
   DetailsStringGrid->AutoSizeColumns();
+  const bool rows = DetailsStringGrid->RowCount() > 0;  // something to print or export
+  PrintPreviewToolBarButton->setEnabled(rows);
+  ExportToExcelToolBarButton->setEnabled(rows);
 }
 
 QColor TDetailsFrm::CellColor(int col, const QString &raw) const {
