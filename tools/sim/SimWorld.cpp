@@ -170,7 +170,7 @@ TSimWorld TSimWorld::Build(const TSimParams &params) {
       for (int i = 0; i < pois; ++i) {
         const TPlace &p = w.places[size_t(2 + (i * 3 + u.uid) % (w.places.size() - 2))];
         const TGeoPoint at = OffsetKm(p.pos, rng.Uniform(-0.05, 0.05), rng.Uniform(-0.05, 0.05));
-        u.pois.push_back({QStringLiteral("poi_%1.png").arg(1 + i % 6), Fixed6(at.lat), Fixed6(at.lng),
+        u.pois.push_back({QString::number((3 * i + u.uid) % 21), Fixed6(at.lat), Fixed6(at.lng),
                           i == 0 ? p.name + QStringLiteral(" (gate)") : p.name,
                           i % 3 == 1 ? QString::fromUtf8("Contact: Ahmed's desk — مكتب") : QStringLiteral("Delivery point")});
       }
