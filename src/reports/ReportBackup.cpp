@@ -123,7 +123,7 @@ class TMainGridText : public TEntryText {
       }
     }
     FDone += cells;
-    if (!FTick()) throw EBackupCancelled();
+    if (!FTick()) throw EJobCancelled();
     return FCol < FCols;
   }
 
@@ -165,7 +165,7 @@ zip_int64_t ReadEntrySource(void *state, void *data, zip_uint64_t len, zip_sourc
           s->Pos = 0;
           s->More = s->Text->Fill(s->Buffer);
         }
-      } catch (const EBackupCancelled &) {
+      } catch (const EJobCancelled &) {
         s->Cancelled = true;
         zip_error_set(&s->Error, ZIP_ER_CANCELLED, 0);
         return -1;
@@ -377,7 +377,7 @@ class TSpooledGrid {
       if (!counted && head.size() > 64) Refuse("entry " + name + " does not start with its counts");
       offset += piece.size();
       done += static_cast<int64_t>(piece.size());
-      if (!tick()) throw EBackupCancelled();
+      if (!tick()) throw EJobCancelled();
     }
     FSize = offset;
     if (!counted) Refuse("entry " + name + " does not start with its counts");
@@ -411,7 +411,7 @@ class TSpooledGrid {
         cells[c] = DecodeGridLine(line, scratch[c]);
       }
       row(cells);
-      if ((r & 4095) == 4095 && !tick()) throw EBackupCancelled();
+      if ((r & 4095) == 4095 && !tick()) throw EJobCancelled();
     }
   }
 
@@ -548,7 +548,7 @@ void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path
     return;
   }
   for (const auto &s : sources) {
-    if (s->Cancelled) throw EBackupCancelled();
+    if (s->Cancelled) throw EJobCancelled();
     if (!s->Failure.empty()) throw std::runtime_error("cannot write " + path.toStdString() + ": " + s->Failure);
   }
   throw std::runtime_error("cannot write " + path.toStdString() + ": " + zip_strerror(za.get()));

@@ -19,6 +19,7 @@
 
 #include "reports/Reports.h"
 #include "storage/TConnection.h"
+#include "reports/TExportJob.h"
 
 namespace vantrel {
 
@@ -30,11 +31,6 @@ class EBackupRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-// The progress callback asked to stop.
-class EBackupCancelled : public std::runtime_error {
- public:
-  EBackupCancelled() : std::runtime_error("cancelled") {}
-};
 
 // The name a chosen file is saved as: ".obak" added unless it already ends so (any case).
 QString BackupFileName(const QString &chosen);
@@ -43,14 +39,14 @@ QString DefaultBackupName(const QDateTime &now);
 
 // Writes the tabs (at least one) into path through a temporary file in the same
 // folder that replaces path only when complete: on any failure or cancel path is
-// as it was. Throws std::runtime_error saying why, or EBackupCancelled.
+// as it was. Throws std::runtime_error saying why, or EJobCancelled.
 void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress = {});
 
 // Reads every tab of a backup. Text is read as UTF-8, a line that is not valid
 // UTF-8 as Windows-1252 (files of earlier versions). Historical tabs come back
 // with their record grid and pager numbers (page size 10), on/off tabs with
 // their filter columns rebuilt; lang names the on/off states. Throws
-// EBackupRefused (nothing was built), EBackupCancelled, or std::runtime_error
+// EBackupRefused (nothing was built), EJobCancelled, or std::runtime_error
 // when the file cannot be read.
 std::vector<TReportTab> LoadBackup(const QString &path, const TLangText &lang, const TBackupProgress &progress = {});
 

@@ -1,7 +1,7 @@
 #pragma once
-// Long output work (spreadsheets, PDF files, printing) on a worker thread of
-// its own: progress and the end reach the owner's thread queued, Cancel stops
-// the work at its next progress step.
+// Long work of the report windows (backups, spreadsheets, PDF files,
+// printing) on a worker thread of its own: progress and the end reach the
+// owner's thread queued, Cancel stops the work at its next progress step.
 #include <QObject>
 #include <QString>
 #include <QThread>

@@ -242,7 +242,7 @@ TEST_F(BackupTest, ASaveReplacesTheFileOnlyWhenComplete) {
   }
   const TReportTab tab = HistoricalTab(3000);  // several pieces of text
   int calls = 0;
-  EXPECT_THROW(SaveBackup({&tab}, path, [&](int64_t, int64_t) { return ++calls < 2; }), EBackupCancelled);
+  EXPECT_THROW(SaveBackup({&tab}, path, [&](int64_t, int64_t) { return ++calls < 2; }), EJobCancelled);
   QFile check(path);
   ASSERT_TRUE(check.open(QIODevice::ReadOnly));
   EXPECT_EQ(check.readAll(), "not yet replaced");

@@ -67,8 +67,8 @@ void TSearchPanelsForm::BuildToolsPanel() {
   };
   connect(SaveToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::SaveToolBarButtonClick);
   connect(LoadToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::LoadToolBarButtonClick);
-  connect(&FBackupJob, &TBackgroundJob::Progress, this, [this](int permille) {
-    if (BackupProgress) BackupProgress->setValue(permille);
+  connect(&FBackupJob, &TExportJob::Progress, this, [this](int percent) {
+    if (BackupProgress) BackupProgress->setValue(percent);
   });
 }
 
@@ -84,18 +84,18 @@ void TSearchPanelsForm::UpdateToolButtons() {
   if (FMain) FMain->SearchToolBarButton->setEnabled(idle);
 }
 
-void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &failed, TExportJob::TWork work,
                                        std::function<void()> done) {
   if (!BackupProgress) {
     BackupProgress = new QProgressDialog(MessageParent());
     BackupProgress->setObjectName("BackupProgress");
     BackupProgress->setAccessibleName(tr("Backup progress"));
     BackupProgress->setWindowModality(Qt::WindowModal);
-    BackupProgress->setRange(0, 1000);
+    BackupProgress->setRange(0, 100);
     BackupProgress->setMinimumDuration(0);
     BackupProgress->setAutoReset(false);
     BackupProgress->setAutoClose(false);
-    connect(BackupProgress, &QProgressDialog::canceled, &FBackupJob, &TBackgroundJob::Cancel);
+    connect(BackupProgress, &QProgressDialog::canceled, &FBackupJob, &TExportJob::Cancel);
   }
   BackupProgress->setWindowTitle(title);
   BackupProgress->setLabelText(title);
@@ -103,7 +103,7 @@ void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &fail
   BackupProgress->show();
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection =
-      connect(&FBackupJob, &TBackgroundJob::Finished, this,
+      connect(&FBackupJob, &TExportJob::Finished, this,
               [this, title, failed, done = std::move(done), connection](bool cancelled, const QString &error) {
                 disconnect(*connection);
                 BackupProgress->hide();
@@ -128,7 +128,7 @@ void TSearchPanelsForm::SaveToolBarButtonClick() {
     if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->SharedReport());
   StartBackupJob(
       Lang.commands_block.save, tr("%1 was not saved").arg(QDir::toNativeSeparators(path)),
-      [tabs, path](const TBackgroundJob::TProgress &progress) {
+      [tabs, path](const TJobProgress &progress) {
         std::vector<const TReportTab *> list;
         for (const TReportTabPtr &t : tabs) list.push_back(t.get());
         SaveBackup(list, path, progress);
@@ -145,7 +145,7 @@ void TSearchPanelsForm::LoadToolBarButtonClick() {
   auto loaded = std::make_shared<std::vector<TReportTab>>();
   StartBackupJob(
       Lang.commands_block.load, tr("%1 was not loaded").arg(QFileInfo(path).fileName()),
-      [path, lang, infoPath, loaded](const TBackgroundJob::TProgress &progress) {
+      [path, lang, infoPath, loaded](const TJobProgress &progress) {
         *loaded = LoadBackup(path, lang, progress);
         // Replay sources from the account data, on a connection of this thread's own.
         if (infoPath.isEmpty() || !QFileInfo(infoPath).isFile()) return;

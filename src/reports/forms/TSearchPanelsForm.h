@@ -9,7 +9,7 @@
 
 #include "reports/ReportSheets.h"
 #include "reports/Reports.h"
-#include "reports/TBackgroundJob.h"
+#include "reports/TExportJob.h"
 #include "reports/TSearchDriver.h"
 #include "reports/forms/TReportTabPage.h"
 
@@ -144,7 +144,7 @@ class TSearchPanelsForm : public QWidget {
   void AddTab(const QString &id, TReportTabPtr tab);
   // Runs work with the progress window; done runs after a success, a failure is
   // told as failed + ": " + why.
-  void StartBackupJob(const QString &title, const QString &failed, TBackgroundJob::TWork work,
+  void StartBackupJob(const QString &title, const QString &failed, TExportJob::TWork work,
                       std::function<void()> done);
   void ShowLoadedTabs(std::vector<TReportTab> tabs);
   void UpdateToolButtons();
@@ -160,7 +160,7 @@ class TSearchPanelsForm : public QWidget {
 
   TMainForm *FMain = nullptr;
   TSearchDriver FDriver;
-  TBackgroundJob FBackupJob;
+  TExportJob FBackupJob;
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
   bool FSplitSearch = false;  // the last search split its span by day or month (the chart's segments)
