@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <set>
 
+#include "widgets/Named.h"
+
 #include "widgets/TGridHeader.h"
 
 namespace vantrel {
@@ -274,6 +276,15 @@ void TStringGrid::AutoSizeColumn(int col) {
 
 void TStringGrid::AutoSizeColumns() {
   for (int c = 0; c < ColCount(); ++c) AutoSizeColumn(c);
+}
+
+TStringGrid *TStringGrid::CheckList(const QString &name, const QString &accessible, QWidget *parent) {
+  auto *g = Named(new TStringGrid(parent), name, accessible);
+  g->SetCheckBoxes(true);
+  g->SetNumbering(true);
+  g->SetFixedColumn(true);
+  g->SetBanding(true);
+  return g;
 }
 
 }  // namespace vantrel

@@ -24,6 +24,8 @@ class TStringGrid : public QTableView {
   Q_OBJECT
  public:
   explicit TStringGrid(QWidget *parent = nullptr);
+  // A named list with check boxes, row numbers, a fixed number column and banded rows.
+  static TStringGrid *CheckList(const QString &name, const QString &accessible, QWidget *parent);
 
   // --- data ----------------------------------------------------------------------
   TTextTable &Table() { return FModel->Table(); }

@@ -28,24 +28,14 @@
 #include "storage/TRowFilter.h"
 #include "storage/TSettingsFile.h"
 #include "widgets/TStringGrid.h"
+#include "widgets/Named.h"
 
 namespace vantrel {
 
 namespace {
 
-template <typename W>
-W *Named(W *w, const QString &name, const QString &accessible) {
-  w->setObjectName(name);
-  w->setAccessibleName(accessible);
-  return w;
-}
-
 TStringGrid *ListGrid(const QString &name, const QString &accessible, QWidget *parent) {
-  auto *g = Named(new TStringGrid(parent), name, accessible);
-  g->SetCheckBoxes(true);
-  g->SetNumbering(true);
-  g->SetFixedColumn(true);
-  g->SetBanding(true);
+  auto *g = TStringGrid::CheckList(name, accessible, parent);
   g->SetSortOnTitleClick(false);
   g->setMinimumSize(300, 220);
   return g;

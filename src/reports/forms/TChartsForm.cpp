@@ -27,17 +27,11 @@
 
 #include "options/TAPPlanguages.h"
 #include "sync/forms/FormMessages.h"
+#include "widgets/Named.h"
 
 namespace vantrel {
 
 namespace {
-
-template <typename W>
-W *Named(W *w, const QString &name, const QString &accessible) {
-  w->setObjectName(name);
-  w->setAccessibleName(accessible);
-  return w;
-}
 
 // The value of each category for one series (0 where it has no point).
 QList<qreal> ValuesByCategory(const TChartSeries &series, const QStringList &categories) {

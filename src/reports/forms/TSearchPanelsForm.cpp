@@ -35,26 +35,12 @@
 #include "storage/TSettingsFile.h"
 #include "storage/TListsLoader.h"
 #include "widgets/TStringGrid.h"
+#include "widgets/Named.h"
 
 namespace vantrel {
 
 namespace {
 
-template <typename W>
-W *Named(W *w, const QString &name, const QString &accessible) {
-  w->setObjectName(name);
-  w->setAccessibleName(accessible);
-  return w;
-}
-
-TStringGrid *ListGrid(const QString &name, const QString &accessible, QWidget *parent) {
-  auto *g = Named(new TStringGrid(parent), name, accessible);
-  g->SetCheckBoxes(true);
-  g->SetNumbering(true);
-  g->SetFixedColumn(true);
-  g->SetBanding(true);
-  return g;
-}
 
 QSpinBox *Spin(const QString &name, const QString &accessible, int max, int value, QWidget *parent) {
   auto *s = Named(new QSpinBox(parent), name, accessible);
@@ -165,7 +151,7 @@ void TSearchPanelsForm::BuildTrackersPanel() {
   order->addWidget(OrderByComboBox, 1);
   order->addWidget(ApplyUsersButton);
   users->addLayout(order);
-  UsersStringGrid = ListGrid("UsersStringGrid", "Users", UsersListPanel);
+  UsersStringGrid = TStringGrid::CheckList("UsersStringGrid", "Users", UsersListPanel);
   UsersStringGrid->setMinimumHeight(120);
   users->addWidget(UsersStringGrid);
   UsersListPanel->hide();
@@ -175,7 +161,7 @@ void TSearchPanelsForm::BuildTrackersPanel() {
   TrackersSearchEdit->setPlaceholderText("Search here");
   TrackersSearchEdit->setClearButtonEnabled(true);
   layout->addWidget(TrackersSearchEdit);
-  TrackersStringGrid = ListGrid("TrackersStringGrid", "Trackers", TrackersPanel);
+  TrackersStringGrid = TStringGrid::CheckList("TrackersStringGrid", "Trackers", TrackersPanel);
   TrackersStringGrid->setMinimumSize(360, 260);
   layout->addWidget(TrackersStringGrid, 1);
   TrackersStringGrid->Reset(5, {"", "", "Vehicle", "Driver", ""});
@@ -198,7 +184,7 @@ void TSearchPanelsForm::BuildOtherPanels() {
   auto *g = new QVBoxLayout(GeoFencePanel);
   GeoFenceSearchEdit = Named(new QLineEdit(GeoFencePanel), "GeoFenceSearchEdit", "Search here");
   GeoFenceSearchEdit->setPlaceholderText("Search here");
-  GeoFenceStringGrid = ListGrid("GeoFenceStringGrid", "Geofences", GeoFencePanel);
+  GeoFenceStringGrid = TStringGrid::CheckList("GeoFenceStringGrid", "Geofences", GeoFencePanel);
   GeoFenceStringGrid->setMinimumSize(300, 220);
   GeoFenceStringGrid->Reset(4, {"", "", "Geofence", ""});
   GeoFenceStringGrid->HideColumn(3);
