@@ -41,7 +41,6 @@ namespace vantrel {
 
 namespace {
 
-
 QSpinBox *Spin(const QString &name, const QString &accessible, int max, int value, QWidget *parent) {
   auto *s = Named(new QSpinBox(parent), name, accessible);
   s->setRange(0, max);
