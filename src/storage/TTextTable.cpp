@@ -27,6 +27,7 @@ void TTextTable::Clear() {
   FBlocks.clear();
   FBlockSizes.clear();
   FUsed = 0;
+  FDeadBytes = 0;
   FRows.clear();
   FRows.shrink_to_fit();
   FCheckedCount = 0;
@@ -127,7 +128,9 @@ void TTextTable::InsertRow(int index, const QStringList &cells) {
 void TTextTable::RemoveRow(int index) {
   if (index < 0 || index >= RowCount()) return;
   if (Checked(index)) --FCheckedCount;
+  Discard(index);
   FRows.erase(FRows.begin() + index);
+  CompactWhenWasteful();
   Refilter();
 }
 
@@ -172,10 +175,52 @@ void TTextTable::SetCell(int col, int row, std::string_view value) {
   copies[static_cast<size_t>(col)] = std::string(value);
   std::vector<std::string_view> views(copies.begin(), copies.end());
   const std::string blob = JoinCells(views);
-  // The old blob stays in the arena: cell edits are rare next to row appends.
+  Discard(row);
   uint64_t &ref = FRows[static_cast<size_t>(row)];
   const uint64_t check = ref & CheckBit;
   ref = Store(blob.data(), blob.size()) | check;
+  CompactWhenWasteful();
+}
+
+void TTextTable::SetRow(int row, const QStringList &cells) {
+  if (row < 0 || row >= RowCount()) throw std::out_of_range("row index out of range");
+  std::vector<QByteArray> utf8;
+  utf8.reserve(static_cast<size_t>(cells.size()));
+  for (const QString &c : cells) utf8.push_back(c.toUtf8());
+  std::vector<std::string_view> views;
+  views.reserve(utf8.size());
+  for (const QByteArray &b : utf8) views.emplace_back(b.constData(), static_cast<size_t>(b.size()));
+  const std::string blob = JoinCells(views);
+  Discard(row);
+  uint64_t &ref = FRows[static_cast<size_t>(row)];
+  const uint64_t check = ref & CheckBit;
+  ref = Store(blob.data(), blob.size()) | check;
+  CompactWhenWasteful();
+}
+
+void TTextTable::Discard(int row) {
+  size_t size;
+  RowData(row, size);
+  FDeadBytes += size + sizeof(uint32_t);
+}
+
+void TTextTable::CompactWhenWasteful() {
+  size_t capacity = 0;
+  for (size_t s : FBlockSizes) capacity += s;
+  if (FDeadBytes < BlockSize || FDeadBytes * 2 < capacity) return;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<size_t> sizes;
+  blocks.swap(FBlocks);
+  sizes.swap(FBlockSizes);
+  FUsed = 0;
+  FDeadBytes = 0;
+  for (uint64_t &ref : FRows) {
+    const uint64_t check = ref & CheckBit, at = ref & ~CheckBit;
+    const char *p = blocks[static_cast<size_t>(at >> 32)].get() + (at & 0xffffffffu);
+    uint32_t len;
+    std::memcpy(&len, p, sizeof len);
+    ref = Store(p + sizeof len, len) | check;
+  }
 }
 
 void TTextTable::SetCell(int col, int row, const QString &value) {

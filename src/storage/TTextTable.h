@@ -70,6 +70,8 @@ class TTextTable {
   }
   void SetCell(int col, int row, std::string_view value);
   void SetCell(int col, int row, const QString &value);
+  // Replaces a whole row's cells in one step (missing cells empty); its check mark stays.
+  void SetRow(int row, const QStringList &cells);
 
   // Sorts the rows by one column (stable); numeric compares as numbers, else as text.
   void SortByColumn(int col, bool ascending = true, bool numeric = false);
@@ -102,11 +104,16 @@ class TTextTable {
   const char *RowData(int row, size_t &size) const;
   std::string JoinCells(const std::vector<std::string_view> &cells) const;
   char *Reserve(size_t size, uint64_t &ref);
+  // A row's old bytes are no longer used; once they outweigh the rest, the
+  // arena is copied without them (rows written again and again stay bounded).
+  void Discard(int row);
+  void CompactWhenWasteful();
 
   int FColCount = 0;
   std::vector<std::unique_ptr<char[]>> FBlocks;
   std::vector<size_t> FBlockSizes;
   size_t FUsed = 0;  // bytes used in the last block
+  size_t FDeadBytes = 0;  // arena bytes of rows replaced or removed
   std::vector<uint64_t> FRows;  // (check bit | block << 32 | offset); the row blob is length-prefixed
   int FCheckedCount = 0;
   TRowFilter FFilter;

@@ -53,6 +53,29 @@ TEST(TextTable, RowsCellsAndFilter) {
   EXPECT_EQ(t.Cell(1, 3), "Olga 'O\"Neil'");  // empty (non-number) last
 }
 
+// Live tracking writes the same rows every few seconds for hours: the bytes of
+// replaced rows are given back, and contents and check marks survive that.
+TEST(TextTable, RowsWrittenAgainAndAgainStayBounded) {
+  TTextTable t(32);
+  for (int r = 0; r < 500; ++r) t.AddRow(QStringList(32, QStringLiteral("first")));
+  t.SetChecked(7, true);
+  const size_t start = t.MemoryBytes();
+  for (int round = 0; round < 100; ++round)
+    for (int r = 0; r < 500; ++r) {
+      QStringList cells(32, QStringLiteral("value %1 of round %2").arg(r).arg(round));
+      if (r % 2) t.SetRow(r, cells);
+      else t.SetCell(5, r, cells[5]);
+    }
+  EXPECT_LT(t.MemoryBytes(), start + 8 * (1 << 20));  // 100 rounds wrote ~35 MB
+  EXPECT_EQ(t.Cell(3, 499), "value 499 of round 99");
+  EXPECT_EQ(t.Cell(5, 498), "value 498 of round 99");
+  EXPECT_EQ(t.Cell(4, 498), "first");
+  EXPECT_TRUE(t.Checked(7));
+  EXPECT_EQ(t.CheckedCount(), 1);
+  t.RemoveRow(0);
+  EXPECT_EQ(t.Cell(3, 498), "value 499 of round 99");
+}
+
 TEST(Identifiers, OnlyLettersDigitsUnderscore) {
   for (const char *good : {"abc", "A_1", "trk_9"}) EXPECT_TRUE(IsValidIdentifier(good)) << good;
   for (const char *bad : {"", "../x", "a b", "a;drop", "x'y", "a/b", "é"}) EXPECT_FALSE(IsValidIdentifier(QString::fromUtf8(bad))) << bad;

@@ -137,6 +137,7 @@ class TMapToolsForm : public QWidget, public ITrackingMap {
   QString FSearchText;       // the address of the last search
   QJsonArray FSearchPlaces;  // its places: [name, lat, lng]
   bool FTrackingRefreshQueued = false;
+  bool FTrackingRowsChanged = false;  // since the last redraw
 };
 
 }  // namespace vantrel

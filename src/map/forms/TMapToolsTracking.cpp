@@ -32,8 +32,14 @@ QString TMapToolsForm::TrackingCell(int col, int row) const { return TrackingStr
 
 int TMapToolsForm::WriteTrackingRow(int row, const TTrackingCells &cells) {
   TTextTable &table = TrackingStringGrid->Table();
-  if (row < 1 || row > table.RowCount()) row = table.AddEmptyRow() + 1;
-  for (int c = 2; c < TrackingGridColumns; ++c) table.SetCell(c, row - 1, cells[size_t(c)]);
+  if (row < 1 || row > table.RowCount()) {
+    row = table.AddEmptyRow() + 1;
+    FTrackingRowsChanged = true;
+  }
+  QStringList values = table.Row(row - 1);  // columns 0 and 1 stay as they are
+  values.resize(TrackingGridColumns);
+  for (int c = 2; c < TrackingGridColumns; ++c) values[c] = cells[size_t(c)];
+  table.SetRow(row - 1, values);
   RefreshTrackingGridSoon();
   return row;
 }
@@ -45,6 +51,7 @@ bool TMapToolsForm::TrackingRowFollowed(int row) const {
 void TMapToolsForm::RemoveTrackingRow(int row) {
   if (row < 1 || row > TrackingStringGrid->RowCount()) return;
   TrackingStringGrid->Table().RemoveRow(row - 1);
+  FTrackingRowsChanged = true;
   RefreshTrackingGridSoon();
 }
 
@@ -62,11 +69,14 @@ std::vector<TGFObj> TMapToolsForm::CheckedGeofences() const {
   return out;
 }
 
-// Many rows are written in one drawing: the grid is redrawn once after it.
+// Many rows are written in one drawing: the grid is redrawn once after it,
+// laid out again (and its columns sized) only when rows came or went; new
+// values in the same rows only repaint.
 void TMapToolsForm::RefreshTrackingGridSoon() {
   if (std::exchange(FTrackingRefreshQueued, true)) return;
   QTimer::singleShot(0, this, [this] {
     FTrackingRefreshQueued = false;
+    if (!std::exchange(FTrackingRowsChanged, false)) return TrackingStringGrid->Model()->RepaintCells();
     TrackingStringGrid->Refresh();
     TrackingStringGrid->AutoSizeColumns();
   });

@@ -1,0 +1,194 @@
+// Live tracking of many vehicles through the real map window: the simulator's
+// live-data host (on a thread of its own) answers for N trackers, the polling
+// worker asks every 10 s, and each answer is drawn into the tracking grid and
+// onto the page. Per round (every vehicle drawn once): the round's time from
+// its first to its last vehicle, the user-interface thread's processor time
+// during it, and a 10 ms timer's lateness on that thread (the sum of its gaps
+// beyond 10 ms, and the longest gap; on 2 cores shared with the web engine's
+// processes this includes time the thread was waiting for a core).
+// Usage: bench_ui_live_tracking [trackers] [rounds]   defaults 500 and 3. Run
+// under Xvfb (xvfb-run) or offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include "SimHttp.h"
+#include "map/TLiveTracking.h"
+#include "map/TMapPageHost.h"
+#include "map/forms/TMapToolsForm.h"
+#include "options/TAPPlanguages.h"
+
+using namespace vantrel;
+
+namespace {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs the event loop (sleeping between events, so the waiting itself costs
+// no processor time) until done() holds or the time is up.
+bool RunUntil(const std::function<bool()> &done, int limitMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(20);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// Processor time this thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+QString LoadAverage() {
+  QFile f("/proc/loadavg");
+  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
+}
+
+// The map window, counting the units written into its grid.
+class TCountingMap : public ITrackingMap {
+ public:
+  explicit TCountingMap(TMapToolsForm &form) : FForm(form) {}
+  void PageCall(const QString &f, const QJsonArray &a) override { FForm.PageCall(f, a); }
+  QString PageValue(const QString &f) const override { return FForm.PageValue(f); }
+  void AskPageValue(const QString &f, const QString &field, std::function<void(const QString &)> a) override {
+    FForm.AskPageValue(f, field, std::move(a));
+  }
+  int TrackingRowCount() const override { return FForm.TrackingRowCount(); }
+  QString TrackingCell(int c, int r) const override { return FForm.TrackingCell(c, r); }
+  int WriteTrackingRow(int row, const TTrackingCells &cells) override {
+    if (Units.isEmpty()) Round.start();
+    Units.insert(cells[4]);
+    return FForm.WriteTrackingRow(row, cells);
+  }
+  bool TrackingRowFollowed(int r) const override { return FForm.TrackingRowFollowed(r); }
+  void RemoveTrackingRow(int r) override { FForm.RemoveTrackingRow(r); }
+  void ResetTrackingGrid() override { FForm.ResetTrackingGrid(); }
+  void ClearMap() override { FForm.ClearMap(); }
+  std::vector<TGFObj> CheckedGeofences() const override { return FForm.CheckedGeofences(); }
+
+  QSet<QString> Units;  // drawn in the current round
+  QElapsedTimer Round;  // since the round's first vehicle
+
+ private:
+  TMapToolsForm &FForm;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QApplication app(argc, argv);
+  const int count = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  QTemporaryDir dir;
+  AppSettings.AppPath = dir.path() + "/";
+  TMapToolsForm form(nullptr, true);
+  form.BrowserPanel->setParent(nullptr);
+  form.BrowserPanel->resize(1200, 800);
+  form.BrowserPanel->show();
+  if (!RunUntil([&] { return form.Host()->IsReady(); }, 120000)) {
+    std::printf("the page did not load\n");
+    return 1;
+  }
+
+  // The live-data host of a world with the trackers asked for, on its own thread.
+  sim::TSimParams params;
+  params.trackers = count;
+  params.start = QDateTime::currentSecsSinceEpoch() - 86400;
+  params.dateBase = params.start;
+  sim::TServeOptions options;
+  options.world = sim::TSimWorld::Build(params);
+  QThread serverThread;
+  std::atomic<int> port{0};
+  sim::TSimHttpServer *server = nullptr;
+  QObject::connect(&serverThread, &QThread::started, [&] {
+    server = new sim::TSimHttpServer(options);
+    server->Start();
+    port = server->Port();
+  });
+  serverThread.start();
+  RunUntil([&] { return port > 0; }, 10000);
+  QHash<QString, TTrackerObj> trackers;
+  QStringList ids;
+  for (const sim::TTrackerSpec &t : options.world.trackers) {
+    if (ids.size() == count) break;
+    TTrackerObj obj;
+    obj.id = t.tid, obj.UnitID = t.unit, obj.ttype = t.ttype, obj.httphost = "h1", obj.VehicleReg = t.vehiclereg;
+    obj.drivername = t.driver, obj.img = t.img, obj.SpeedLimit = t.speedlimit;
+    trackers.insert(t.tid, obj);
+    ids << t.tid;
+  }
+  TrackersDic.Assign(std::move(trackers));
+  HostsDic.Assign(QHash<QString, THostObj>{{"h1", THostObj{"h1", "127.0.0.1", QString::number(port)}}});
+  std::printf("%lld trackers; load average before: %s\n", static_cast<long long>(ids.size()), qPrintable(LoadAverage()));
+
+  TCountingMap map(form);
+  TLiveTracking live(map, CurrentLanguageTexts());
+  for (const QString &id : ids) live.Check(id);
+  // The probe: busy time (gaps beyond its 10 ms) and the longest gap of the round.
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0, busy = 0;
+  QTimer probe;
+  probe.setInterval(10);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed(), gap = now - last;
+    longest = std::max(longest, gap);
+    busy += std::max<qint64>(0, gap - 10);
+    last = now;
+  });
+  std::vector<double> roundMs, busyMs, longestMs, cpuMs;
+  live.Play();
+  for (int r = 0; r <= rounds; ++r) {  // round 0 warms up (page pictures, first rows)
+    map.Units.clear();
+    clock.start();
+    last = longest = busy = 0;
+    const double cpuBefore = ThreadCpuMs();
+    probe.start();
+    if (!RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
+      std::printf("round %d: only %lld of %lld vehicles drawn\n", r, static_cast<long long>(map.Units.size()),
+                  static_cast<long long>(ids.size()));
+      return 1;
+    }
+    const qint64 ms = map.Round.elapsed();
+    probe.stop();
+    const double cpu = ThreadCpuMs() - cpuBefore;
+    std::printf("round %d: %lld ms, UI thread processor time %.0f ms, timer late %lld ms in all, longest gap %lld ms "
+                "(load %s)\n",
+                r, static_cast<long long>(ms), cpu, static_cast<long long>(busy), static_cast<long long>(longest),
+                qPrintable(LoadAverage()));
+    if (r == 0) continue;
+    roundMs.push_back(ms);
+    busyMs.push_back(busy);
+    cpuMs.push_back(cpu);
+    longestMs.push_back(longest);
+  }
+  live.Stop();
+  std::printf("median of %d rounds: round %.0f ms (budget 2000), UI thread processor time %.0f ms per round "
+              "(budget 200), its timer late %.0f ms in all, longest gap %.0f ms (budget 50)\n",
+              rounds, Median(roundMs), Median(cpuMs), Median(busyMs), Median(longestMs));
+  QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+  serverThread.quit();
+  serverThread.wait();
+  return 0;
+}
