@@ -4,6 +4,7 @@
 // PX740 tracker.
 #include <QDir>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,26 @@ inline QString MakeOneTrackerAccount(const QString &root) {
       "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
       "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
   return account;
+}
+
+// n records 10 s apart from 2026-01-01 00:00 UTC, PX740 texts: moving two
+// blocks of 40 in three, input 1 flipping every record.
+inline void WriteTenSecondRecords(const QString &path, int n) {
+  constexpr int64_t Start = 1767225600;
+  TRecordFileWriter file(path);
+  std::vector<std::string> v(8);
+  for (int i = 0; i < n; ++i) {
+    v = {std::to_string(i + 1),
+         std::to_string(Start + int64_t(i) * 10),
+         "24.4" + std::to_string(i % 997),
+         "54.3" + std::to_string(i % 991),
+         std::to_string((i / 40) % 3 ? 50 : 0),
+         std::to_string(i % 360),
+         std::to_string(1000 + i / 10),
+         "1,35,9,20,0,1,0,0,0," + std::to_string(i % 2) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
+    file.Add(v);
+  }
+  file.Commit();
 }
 
 }  // namespace vantrel::bench

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "BenchRecords.h"
 #include "reports/ReportBackup.h"
 #include "reports/Reports.h"
@@ -36,11 +37,6 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Resident memory now and its peak since the last reset, in MB.
 double StatusMB(const char *field) {
   QFile f("/proc/self/status");
@@ -53,11 +49,6 @@ double StatusMB(const char *field) {
 void ResetPeak() {
   QFile f("/proc/self/clear_refs");
   if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-QString LoadAverage() {
-  QFile f("/proc/loadavg");
-  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
 }
 
 // One PX740 tracker: runs of driving and parking, events, inputs.
@@ -91,7 +82,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   const QString account = bench::MakeOneTrackerAccount(dir.path());
   WriteRecords(account + "/trk_t1", n);
-  std::printf("records: %d, runs: %d, load average before: %s\n", n, runs, qPrintable(LoadAverage()));
+  std::printf("records: %d, runs: %d, load average before: %s\n", n, runs, qPrintable(bench::LoadAverage()));
 
   TReportSource source;
   source.DataFolders = {dir.path()};
@@ -150,10 +141,10 @@ int main(int argc, char **argv) {
     loadExtra = std::max(loadExtra, StatusMB("VmHWM:") - before - table);
     if (loaded[0].RecordsCount != n) std::printf("(loaded %d records)\n", loaded[0].RecordsCount);
   }
-  const double r = Median(report.wall), rc = Median(report.cpu);
+  const double r = bench::Median(report.wall), rc = bench::Median(report.cpu);
   auto line = [&](const char *name, const TTimes &t, double plus) {
-    std::printf("%-18s %7.3f s (cpu %.3f s)  %.2f x report (cpu %.2f x)\n", name, Median(t.wall), Median(t.cpu),
-                (plus * r + Median(t.wall)) / r, (plus * rc + Median(t.cpu)) / rc);
+    std::printf("%-18s %7.3f s (cpu %.3f s)  %.2f x report (cpu %.2f x)\n", name, bench::Median(t.wall), bench::Median(t.cpu),
+                (plus * r + bench::Median(t.wall)) / r, (plus * rc + bench::Median(t.cpu)) / rc);
   };
   std::printf("historical report: %7.3f s (cpu %.3f s)  record table %.0f MB\n", r, rc, grid);
   line("backup save:", save, 0);
@@ -162,6 +153,6 @@ int main(int argc, char **argv) {
   line("report + json:", json, 1);
   std::printf("memory beyond the record table: save +%.0f MB, load +%.0f MB, csv/json +%.0f MB; backup file %.0f MB\n",
               saveExtra, loadExtra, textExtra, fileMB);
-  std::printf("load average after: %s\n", qPrintable(LoadAverage()));
+  std::printf("load average after: %s\n", qPrintable(bench::LoadAverage()));
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "BenchRecords.h"
 #include "reports/ReportSheets.h"
 #include "reports/Reports.h"
@@ -38,24 +39,6 @@ double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double RssMB() {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-  return -1;
-}
-
-QString LoadAverage() {
-  QFile f("/proc/loadavg");
-  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
 }
 
 // A PX740 tracker driving and parking every ten seconds.
@@ -142,7 +125,7 @@ int main(int argc, char **argv) {
       std::make_shared<const TReportTab>(HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria));
   const double report = Seconds(started);
   std::printf("historical report: %d records in %.2f s, load %s\n", tab->Records->DataRowCount(), report,
-              qPrintable(LoadAverage()));
+              qPrintable(bench::LoadAverage()));
 
   const TLangText &lang = source.Lang;
   const TSheetLabels labels = SheetLabels(lang);
@@ -168,21 +151,21 @@ int main(int argc, char **argv) {
     std::printf(
         "  run %d: raw cpu %.2f s (wall %.2f s, %lld MB), ours cpu %.2f s (wall %.2f s, %lld MB), %.2f x, load %s\n",
         k + 1, raw.back(), rawWall, QFile(rawPath).size() >> 20, ours.back(), Seconds(started),
-        QFile(ourPath).size() >> 20, ratio.back(), qPrintable(LoadAverage()));
+        QFile(ourPath).size() >> 20, ratio.back(), qPrintable(bench::LoadAverage()));
     QFile::remove(rawPath);
     QFile::remove(ourPath);
   }
   std::printf(
       "xlsx: raw cpu %.2f s, ours cpu %.2f s, median ratio %.2f x (budget 1.3); raw texts without a format "
       "%.2f s, %.2f x\n",
-      Median(raw), Median(ours), Median(ratio), Median(plain), Median(plainRatio));
+      bench::Median(raw), bench::Median(ours), bench::Median(ratio), bench::Median(plain), bench::Median(plainRatio));
 
   // The preview's first page: the sheet of every record (as an on/off tab of that
   // size would give), the pagination and the painting of page 1 at screen size.
   std::vector<double> first, grown;
   int pages = 0;
   for (int k = 0; k < runs; ++k) {
-    const double before = RssMB();
+    const double before = bench::RssMB();
     started = std::chrono::steady_clock::now();
     const TReportPrinter printer(PrintDocumentOf(ReportSheetOf(tab, {}, lang, 0), labels));
     QImage image(1123, 794, QImage::Format_RGB32);
@@ -199,10 +182,10 @@ int main(int argc, char **argv) {
       p.scale(96 / TReportPrinter::UnitsPerInch, 96 / TReportPrinter::UnitsPerInch);
       printer.PaintPage(p, page);
     }
-    grown.push_back(RssMB() - before);
+    grown.push_back(bench::RssMB() - before);
     pages = printer.PageCount();
   }
   std::printf("preview: %d pages, first page %.3f s median (budget 1 s), resident memory +%.1f MB median, load %s\n",
-              pages, Median(first), Median(grown), qPrintable(LoadAverage()));
+              pages, bench::Median(first), bench::Median(grown), qPrintable(bench::LoadAverage()));
   return 0;
 }

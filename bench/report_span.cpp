@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchStats.h"
 #include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
@@ -26,11 +27,6 @@ constexpr int64_t Year = 365 * 86400;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void WriteYear(const QString &path, int n) {
@@ -110,7 +106,7 @@ int main(int argc, char **argv) {
     rawBefore.push_back(RawQuery(file, false, Start, Start + Year));
     rawAfter.push_back(RawQuery(file, true, Start, Start + Year));
   }
-  const double d = Median(day), y = Median(year), b = Median(rawBefore), a = Median(rawAfter);
+  const double d = bench::Median(day), y = bench::Median(year), b = bench::Median(rawBefore), a = bench::Median(rawAfter);
   std::printf("one-day report:   %8.4f s  %d rows\n", d, dayRows);
   std::printf("whole-year report:%8.4f s  %d rows\n", y, yearRows);
   std::printf("one day / whole year: %.2f %%\n", 100 * d / y);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchStats.h"
 #include "BenchRecords.h"
 #include "BenchSearchWindow.h"
 #include "app/TMainForm.h"
@@ -27,40 +28,15 @@ using namespace vantrel;
 
 namespace {
 
-constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
-
-void WriteRecords(const QString &path, int n) {
-  bench::TRecordFileWriter file(path);
-  std::vector<std::string> v(8);
-  for (int i = 0; i < n; ++i) {
-    v = {std::to_string(i + 1),
-         std::to_string(Start + int64_t(i) * 10),
-         "24.4" + std::to_string(i % 997),
-         "54.3" + std::to_string(i % 991),
-         std::to_string((i / 40) % 3 ? 50 : 0),
-         std::to_string(i % 360),
-         std::to_string(1000 + i / 10),
-         "1,35,9,20,0,1,0,0,0," + std::to_string(i % 2) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
-    file.Add(v);
-  }
-  file.Commit();
-}
-
-double ThreadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // Runs start() and the event loop until finished is set, with the probe on.
 void Probed(const char *what, const std::function<void()> &start, const bool &finished) {
   QElapsedTimer sinceTick, whole;
-  double longest = 0, longestCpu = 0, lastCpu = ThreadMs();
+  double longest = 0, longestCpu = 0, lastCpu = bench::ThreadCpuMs();
   QTimer probe;
   probe.setInterval(10);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-    const double now = ThreadMs();
+    const double now = bench::ThreadCpuMs();
     longestCpu = std::max(longestCpu, now - lastCpu);
     lastCpu = now;
     sinceTick.restart();
@@ -82,19 +58,10 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   QTemporaryDir dir;
-  WriteRecords(bench::MakeOneTrackerAccount(dir.path()) + "/trk_t1", n);
+  bench::WriteTenSecondRecords(bench::MakeOneTrackerAccount(dir.path()) + "/trk_t1", n);
   std::printf("records: %d\n", n);
   AppSettings.AppPath = dir.path() + "/";
-  AppSettings.ActiveUser.id = "uid1";
-  AppSettings.ActiveUser.priv = "1";
-  TTrackerObj t;
-  t.id = "t1";
-  t.UnitID = "u1";
-  t.VehicleReg = "V1";
-  t.drivername = "D1";
-  t.ttype = "5";
-  t.users = "uid1";
-  TrackersDic.Assign({{"t1", t}});
+  bench::SignInOwnerOfT1();
 
   TMainForm main;
   auto *form = bench::AttachSearchWindow(main, dir.path());

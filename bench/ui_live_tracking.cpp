@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchStats.h"
 #include "SimHttp.h"
 #include "map/TLiveTracking.h"
 #include "map/TMapPageHost.h"
@@ -33,11 +34,6 @@
 using namespace vantrel;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Runs the event loop (sleeping between events, so the waiting itself costs
 // no processor time) until done() holds or the time is up.
@@ -51,18 +47,6 @@ bool RunUntil(const std::function<bool()> &done, int limitMs) {
   QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
   if (!done()) loop.exec();
   return done();
-}
-
-// Processor time this thread has used, in milliseconds.
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-QString LoadAverage() {
-  QFile f("/proc/loadavg");
-  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
 }
 
 // The map window, counting the units written into its grid.
@@ -141,7 +125,7 @@ int main(int argc, char **argv) {
   }
   TrackersDic.Assign(std::move(trackers));
   HostsDic.Assign(QHash<QString, THostObj>{{"h1", THostObj{"h1", "127.0.0.1", QString::number(port)}}});
-  std::printf("%lld trackers; load average before: %s\n", static_cast<long long>(ids.size()), qPrintable(LoadAverage()));
+  std::printf("%lld trackers; load average before: %s\n", static_cast<long long>(ids.size()), qPrintable(bench::LoadAverage()));
 
   TCountingMap map(form);
   TLiveTracking live(map, CurrentLanguageTexts());
@@ -163,7 +147,7 @@ int main(int argc, char **argv) {
     map.Units.clear();
     clock.start();
     last = longest = busy = 0;
-    const double cpuBefore = ThreadCpuMs();
+    const double cpuBefore = bench::ThreadCpuMs();
     probe.start();
     if (!RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
       std::printf("round %d: only %lld of %lld vehicles drawn\n", r, static_cast<long long>(map.Units.size()),
@@ -172,11 +156,11 @@ int main(int argc, char **argv) {
     }
     const qint64 ms = map.Round.elapsed();
     probe.stop();
-    const double cpu = ThreadCpuMs() - cpuBefore;
+    const double cpu = bench::ThreadCpuMs() - cpuBefore;
     std::printf("round %d: %lld ms, UI thread processor time %.0f ms, timer late %lld ms in all, longest gap %lld ms "
                 "(load %s)\n",
                 r, static_cast<long long>(ms), cpu, static_cast<long long>(busy), static_cast<long long>(longest),
-                qPrintable(LoadAverage()));
+                qPrintable(bench::LoadAverage()));
     if (r == 0) continue;
     roundMs.push_back(ms);
     busyMs.push_back(busy);
@@ -186,7 +170,7 @@ int main(int argc, char **argv) {
   live.Stop();
   std::printf("median of %d rounds: round %.0f ms (budget 2000), UI thread processor time %.0f ms per round "
               "(budget 200), its timer late %.0f ms in all, longest gap %.0f ms (budget 50)\n",
-              rounds, Median(roundMs), Median(cpuMs), Median(busyMs), Median(longestMs));
+              rounds, bench::Median(roundMs), bench::Median(cpuMs), bench::Median(busyMs), bench::Median(longestMs));
   QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
   serverThread.quit();
   serverThread.wait();

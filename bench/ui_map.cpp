@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchStats.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
@@ -27,11 +28,6 @@
 using namespace vantrel;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 bool RunUntil(const std::function<bool()> &done, int limitMs) {
   QElapsedTimer t;
@@ -65,11 +61,6 @@ struct TProbe {
   }
 };
 
-QString LoadAverage() {
-  QFile f("/proc/loadavg");
-  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -88,7 +79,7 @@ int main(int argc, char **argv) {
     std::printf("the page did not load\n");
     return 1;
   }
-  std::printf("load average before: %s\n", qPrintable(LoadAverage()));
+  std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
 
   // A winding track around the default centre, moving at varying speeds.
   QString path, speeds;
@@ -157,13 +148,13 @@ int main(int argc, char **argv) {
     }
   }
   std::printf("track of %d points drawn: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n", points,
-              Median(trackMs), trackMs[0], trackMs[1], trackMs[2], Median(trackGap));
+              bench::Median(trackMs), trackMs[0], trackMs[1], trackMs[2], bench::Median(trackGap));
   std::printf(
       "%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
-      vehicles, Median(moveMs), moveMs[0], moveMs[1], moveMs[2], Median(moveGap));
-  std::printf("idle, 1 s: longest UI-thread gap median %.0f ms (runs %.0f %.0f %.0f)\n", Median(idleGap), idleGap[0],
+      vehicles, bench::Median(moveMs), moveMs[0], moveMs[1], moveMs[2], bench::Median(moveGap));
+  std::printf("idle, 1 s: longest UI-thread gap median %.0f ms (runs %.0f %.0f %.0f)\n", bench::Median(idleGap), idleGap[0],
               idleGap[1], idleGap[2]);
-  std::printf("load average after: %s\n", qPrintable(LoadAverage()));
+  std::printf("load average after: %s\n", qPrintable(bench::LoadAverage()));
   std::printf("console errors: %d\n", host->ConsoleErrors());
   delete form.BrowserPanel;
   return 0;

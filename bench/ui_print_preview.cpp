@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "BenchStats.h"
 #include "BenchRecords.h"
 #include "BenchSearchWindow.h"
 #include "app/TMainForm.h"
@@ -47,14 +48,6 @@ void WriteRecords(const QString &path, int n) {
   file.Commit();
 }
 
-double RssMB() {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-  return -1;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -67,16 +60,7 @@ int main(int argc, char **argv) {
   WriteRecords(account + "/trk_t1", n);
 
   AppSettings.AppPath = dir.path() + "/";
-  AppSettings.ActiveUser.id = "uid1";
-  AppSettings.ActiveUser.priv = "1";
-  TTrackerObj t;
-  t.id = "t1";
-  t.UnitID = "u1";
-  t.VehicleReg = "V1";
-  t.drivername = "D1";
-  t.ttype = "5";
-  t.users = "uid1";
-  TrackersDic.Assign({{"t1", t}});
+  bench::SignInOwnerOfT1();
 
   TMainForm main;
   auto *form = bench::AttachSearchWindow(main, dir.path());
@@ -100,7 +84,7 @@ int main(int argc, char **argv) {
   TReportTabPage *page = form->TabOf("t1");
   if (!page) return 1;
 
-  const double before = RssMB();
+  const double before = bench::RssMB();
   QElapsedTimer t0;
   t0.start();
   form->PrintPreviewToolBarButton->click();
@@ -109,7 +93,7 @@ int main(int argc, char **argv) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QApplication::processEvents();
   const double first = t0.nsecsElapsed() / 1e9;
-  const double afterFirst = RssMB();
+  const double afterFirst = bench::RssMB();
   t0.restart();
   preview->LastButton->click();
   QApplication::processEvents();
@@ -117,7 +101,7 @@ int main(int argc, char **argv) {
   std::printf(
       "on/off tab of %d rows: preview of %d pages, first page shown %.3f s after the click (budget 1 s), "
       "last page %.1f ms; resident memory +%.1f MB at the first page, +%.1f MB after the last\n",
-      page->DataRowCount(), preview->Report().PageCount(), first, last, afterFirst - before, RssMB() - before);
+      page->DataRowCount(), preview->Report().PageCount(), first, last, afterFirst - before, bench::RssMB() - before);
   if (!shots.isEmpty()) {
     preview->resize(1200, 860);
     for (int k = 0; k < 2; ++k) {

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchStats.h"
 #include "app/TMainForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/Schemas.h"
@@ -27,49 +28,17 @@
 
 using namespace vantrel;
 
-namespace {
-
-constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
-
-void WriteRecords(const QString &path, int n) {
-  bench::TRecordFileWriter file(path);
-  std::vector<std::string> v(8);
-  for (int i = 0; i < n; ++i) {
-    v = {std::to_string(i + 1),         std::to_string(Start + int64_t(i) * 10), "24.4" + std::to_string(i % 997),
-         "54.3" + std::to_string(i % 991), std::to_string((i / 40) % 3 ? 50 : 0), std::to_string(i % 360),
-         std::to_string(1000 + i / 10),  "1,35,9,20,0,1,0,0,0," + std::to_string(i % 2) + ",0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,3E8"};
-    file.Add(v);
-  }
-  file.Commit();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   QTemporaryDir dir;
   const QString account = bench::MakeOneTrackerAccount(dir.path());
-  WriteRecords(account + "/trk_t1", n);
+  bench::WriteTenSecondRecords(account + "/trk_t1", n);
   std::printf("records: %d\n", n);
 
   AppSettings.AppPath = dir.path() + "/";
-  AppSettings.ActiveUser.id = "uid1";
-  AppSettings.ActiveUser.priv = "1";
-  TTrackerObj t;
-  t.id = "t1";
-  t.UnitID = "u1";
-  t.VehicleReg = "V1";
-  t.drivername = "D1";
-  t.ttype = "5";
-  t.users = "uid1";
-  TrackersDic.Assign({{"t1", t}});
+  bench::SignInOwnerOfT1();
 
   TMainForm main;
   auto *form = bench::AttachSearchWindow(main, dir.path());
@@ -138,8 +107,8 @@ int main(int argc, char **argv) {
   turn(page->PagerFirst);
   std::sort(turns.begin(), turns.end());
   std::printf("page turns at %d rows (50 a page): median %.2f ms, 90th percentile %.2f ms, longest %.2f ms over %zu turns\n",
-              page->DataRowCount(), Median(turns), turns[turns.size() * 9 / 10], turns.back(), turns.size());
+              page->DataRowCount(), bench::Median(turns), turns[turns.size() * 9 / 10], turns.back(), turns.size());
   std::sort(cpu.begin(), cpu.end());
-  std::printf("page turns, UI thread CPU time: median %.2f ms, longest %.2f ms\n", Median(cpu), cpu.back());
+  std::printf("page turns, UI thread CPU time: median %.2f ms, longest %.2f ms\n", bench::Median(cpu), cpu.back());
   return 0;
 }
