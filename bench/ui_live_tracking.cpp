@@ -2,7 +2,7 @@
 // live-data host (on a thread of its own) answers for N trackers, the polling
 // worker asks every 10 s, and each answer is drawn into the tracking grid and
 // onto the page. Per round (every vehicle drawn once): the round's time from
-// its first to its last vehicle, the user-interface thread's processor time
+// its first request to its last vehicle drawn, the user-interface thread's processor time
 // during it, and a 10 ms timer's lateness on that thread (the sum of its gaps
 // beyond 10 ms, and the longest gap; on 2 cores shared with the web engine's
 // processes this includes time the thread was waiting for a core).
@@ -61,8 +61,8 @@ class TCountingMap : public ITrackingMap {
   int TrackingRowCount() const override { return FForm.TrackingRowCount(); }
   QString TrackingCell(int c, int r) const override { return FForm.TrackingCell(c, r); }
   int WriteTrackingRow(int row, const TTrackingCells &cells) override {
-    if (Units.isEmpty()) Round.start();
     Units.insert(cells[4]);
+    if (Units.size() == Wanted) LastDrawn = Clock->elapsed();
     return FForm.WriteTrackingRow(row, cells);
   }
   bool TrackingRowFollowed(int r) const override { return FForm.TrackingRowFollowed(r); }
@@ -72,7 +72,9 @@ class TCountingMap : public ITrackingMap {
   std::vector<TGFObj> CheckedGeofences() const override { return FForm.CheckedGeofences(); }
 
   QSet<QString> Units;  // drawn in the current round
-  QElapsedTimer Round;  // since the round's first vehicle
+  qsizetype Wanted = 0;
+  const QElapsedTimer *Clock = nullptr;
+  qint64 LastDrawn = 0;  // on Clock, when the round's last vehicle was drawn
 
  private:
   TMapToolsForm &FForm;
@@ -128,15 +130,21 @@ int main(int argc, char **argv) {
   std::printf("%lld trackers; load average before: %s\n", static_cast<long long>(ids.size()), qPrintable(bench::LoadAverage()));
 
   TCountingMap map(form);
+  map.Wanted = ids.size();
   TLiveTracking live(map, CurrentLanguageTexts());
   for (const QString &id : ids) live.Check(id);
   // The probe: busy time (gaps beyond its 10 ms) and the longest gap of the round.
   QElapsedTimer clock;
+  map.Clock = &clock;
   qint64 last = 0, longest = 0, busy = 0;
+  // The round starts with its first live request (the host counts them).
+  int requestsBefore = 0;
+  qint64 firstRequest = -1;
   QTimer probe;
   probe.setInterval(10);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const qint64 now = clock.elapsed(), gap = now - last;
+    if (firstRequest < 0 && server->LiveRequests() > requestsBefore) firstRequest = now;
     longest = std::max(longest, gap);
     busy += std::max<qint64>(0, gap - 10);
     last = now;
@@ -147,6 +155,8 @@ int main(int argc, char **argv) {
     map.Units.clear();
     clock.start();
     last = longest = busy = 0;
+    requestsBefore = server->LiveRequests();
+    firstRequest = -1;
     const double cpuBefore = bench::ThreadCpuMs();
     probe.start();
     if (!RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
@@ -154,8 +164,8 @@ int main(int argc, char **argv) {
                   static_cast<long long>(ids.size()));
       return 1;
     }
-    const qint64 ms = map.Round.elapsed();
     probe.stop();
+    const qint64 ms = map.LastDrawn - std::max<qint64>(firstRequest, 0);
     const double cpu = bench::ThreadCpuMs() - cpuBefore;
     std::printf("round %d: %lld ms, UI thread processor time %.0f ms, timer late %lld ms in all, longest gap %lld ms "
                 "(load %s)\n",
@@ -168,6 +178,17 @@ int main(int argc, char **argv) {
     longestMs.push_back(longest);
   }
   live.Stop();
+  // What the waiting costs by itself once tracking has stopped: the probe,
+  // this loop's checks and the idle page, for as long as a round lasts (it is
+  // part of every round's figure).
+  {
+    clock.start();
+    const double before = bench::ThreadCpuMs();
+    probe.start();
+    RunUntil([] { return false; }, 10000);
+    probe.stop();
+    std::printf("idle for 10 s after stopping: UI thread processor time %.0f ms\n", bench::ThreadCpuMs() - before);
+  }
   std::printf("median of %d rounds: round %.0f ms (budget 2000), UI thread processor time %.0f ms per round "
               "(budget 200), its timer late %.0f ms in all, longest gap %.0f ms (budget 50)\n",
               rounds, bench::Median(roundMs), bench::Median(cpuMs), bench::Median(busyMs), bench::Median(longestMs));

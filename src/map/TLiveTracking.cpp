@@ -8,7 +8,15 @@ namespace vantrel {
 
 TLiveTracking::TLiveTracking(ITrackingMap &map, TLangText lang, TLivePollerOptions options, QObject *parent)
     : QObject(parent), FMap(map), FLang(std::move(lang)), FPoller(std::make_unique<TLivePoller>(options)) {
-  connect(FPoller.get(), &TLivePoller::ResultsReady, this, &TLiveTracking::DrawResults);
+  // Answers come in over a round a few at a time; drawing them at most four
+  // times a second gives the page and the grid a few large updates instead of
+  // many small ones (each one redraws the map and the grid).
+  FDrawTimer.setSingleShot(true);
+  FDrawTimer.setInterval(250);
+  connect(&FDrawTimer, &QTimer::timeout, this, &TLiveTracking::DrawResults);
+  connect(FPoller.get(), &TLivePoller::ResultsReady, this, [this] {
+    if (!FDrawTimer.isActive()) FDrawTimer.start();
+  });
 }
 
 TLiveTracking::~TLiveTracking() { StopPolling(); }

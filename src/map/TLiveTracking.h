@@ -13,6 +13,7 @@
 //   Clear                     on   off   off   off   no       0
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 #include "map/LiveBatches.h"
@@ -65,6 +66,7 @@ class TLiveTracking : public QObject {
   TLiveBatches FBatches;
   std::unique_ptr<TLivePoller> FPoller;
   TLiveButtons FButtons;
+  QTimer FDrawTimer;
 };
 
 }  // namespace vantrel

@@ -95,6 +95,7 @@ THttpAnswer TSimHttpServer::Answer(const QByteArray &target, int64_t now) {
   const QUrlQuery query(url);
   if (path == QLatin1String("/") && query.hasQueryItem(QStringLiteral("id"))) {
     const QString unit = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    ++FLiveRequests;
     const auto fault = FOptions.liveFaults.find(unit);
     const TLiveFault f = fault == FOptions.liveFaults.end() ? TLiveFault::None : fault->second;
     if (f == TLiveFault::Status500) return {500, "text/html", "<html><body>500 Internal Server Error</body></html>\n"};

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ class TSimHttpServer : public QObject {
   // The live answer for a unit at time now (empty when the unit is unknown).
   QJsonObject LiveAnswer(const QString &unit, int64_t now);
   QByteArray Installer() const;
+  // Live requests answered so far (read from any thread: benchmarks watch it).
+  int LiveRequests() const { return FLiveRequests; }
 
  private:
   // Tiles and geocoding; nothing when the path is not one of theirs.
@@ -96,6 +99,7 @@ class TSimHttpServer : public QObject {
   QTcpServer *FServer = nullptr;
   std::map<QString, std::unique_ptr<TVehicleSim>> FVehicles;
   TSimMap FMap;  // after FOptions: it draws FOptions.world
+  std::atomic<int> FLiveRequests{0};
 };
 
 }  // namespace vantrel::sim
