@@ -92,15 +92,6 @@ QStringList DrawingToolTexts(const TAPPlanguages &lang) {
   return {d.none, d.markers, d.markerswithline, d.lines, d.rulers, d.circles, d.directions, d.shaps, d.freehand};
 }
 
-QStringList TrackingColumnTitles(const TAPPlanguages &lang) {
-  const auto &g = lang.gprs_labels;
-  const auto &t = lang.trackers_labels;
-  return {t.driver,    t.vehicle, t.unitid,       g.time,      g.lat,        g.lng,       g.address, g.speed,
-          g.direction, g.signal,  g.State,        g.power,     g.input1,     g.input2,    g.input3,  g.input4,
-          g.input5,    g.output1, g.output2,      g.output3,   g.output4,    g.output5,   g.ad1,     g.ad2,
-          g.area,      g.mileage, g.timeinterval, g.overspeed, g.gpsqsignal, g.gsmqsignal};
-}
-
 TCellTone TrackingCellTone(const QString &text, const TAPPlanguages &lang) {
   if (text.isEmpty() || text == QLatin1String("n/a")) return TCellTone::Default;
   if (text == lang.common_labels._on) return TCellTone::On;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "map/TrackingGrid.h"
+
 namespace vantrel {
 
 struct TAPPlanguages;
@@ -33,12 +35,9 @@ QStringList ClearCalls();
 QStringList DrawingToolTexts(const TAPPlanguages &lang);
 
 // --- tracking grid ------------------------------------------------------------------------
-constexpr int TrackingColumnCount = 32;
-constexpr int TrackingChooserCount = 30;  // item i governs column i + 2
+constexpr int TrackingChooserCount = TrackingGridColumns - 2;  // item i governs column i + 2
 constexpr int TrackingUnitColumn = 4, TrackingTimeColumn = 5, TrackingLatColumn = 6, TrackingLngColumn = 7,
               TrackingAddressColumn = 8;
-// The titles of columns 2..31 (chooser items 0..29).
-QStringList TrackingColumnTitles(const TAPPlanguages &lang);
 
 enum class TCellTone { Default, On, Off, Other };
 // Data cells with text: "on" green, "off" red, "n/a" default, other text gray.

@@ -63,8 +63,7 @@ TEST(MapTools, TrackingCells) {
   EXPECT_EQ(TrackingCellTone("n/a", lang), TCellTone::Default);
   EXPECT_EQ(TrackingCellTone("", lang), TCellTone::Default);
   EXPECT_EQ(TrackingCellTone("42", lang), TCellTone::Other);
-  EXPECT_EQ(TrackingColumnTitles(lang).size(), TrackingChooserCount);
-  EXPECT_EQ(TrackingColumnTitles(lang)[TrackingUnitColumn - 2], lang.trackers_labels.unitid);
+  EXPECT_EQ(TrackingGridTitles(CurrentLanguageTexts())[TrackingUnitColumn], lang.trackers_labels.unitid);
 
   const int64_t noon = DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, 12));
   EXPECT_EQ(TrackingTimeText(QString::number(noon), 3 * 3600), DateTimeToText(EncodeDateTime(2026, 3, 1, 15)));

@@ -184,7 +184,7 @@ TEST_F(MapWindow, FewerThanFourColumnsAreRefused) {
   EXPECT_TRUE(settings.ColumnShown(SettingsKeys::LiveTrackingColumns, 3));
   form->GridReset();
   EXPECT_TRUE(form->TrackingStringGrid->ColumnHidden(10)) << "the reset reads the choice back";
-  EXPECT_EQ(form->TrackingStringGrid->ColCount(), TrackingColumnCount);
+  EXPECT_EQ(form->TrackingStringGrid->ColCount(), TrackingGridColumns);
 }
 
 class MapWindowLocale : public MapWindow, public testing::WithParamInterface<const char *> {
@@ -260,7 +260,7 @@ class MapWindowGeocoding : public MapWindow {
 TEST_F(MapWindowGeocoding, EachDoubleClickedRowGetsItsOwnAddress) {
   TStringGrid *g = form->TrackingStringGrid;
   for (const char *lat : {"25.1", "25.9"}) {
-    QStringList row(TrackingColumnCount);
+    QStringList row(TrackingGridColumns);
     row[TrackingUnitColumn] = QString("unit") + lat;
     row[TrackingLatColumn] = lat;
     row[TrackingLngColumn] = "51.5";

@@ -55,9 +55,8 @@ void TMapToolsForm::columnsReset() {
 void TMapToolsForm::GridReset() {
   columnsReset();
   TrackingStringGrid->ClearFilter();
-  QStringList titles{"", ""};
-  titles << TrackingColumnTitles(Lang);
-  TrackingStringGrid->Reset(TrackingColumnCount, titles);
+  const TTrackingCells titles = TrackingGridTitles(CurrentLanguageTexts());
+  TrackingStringGrid->Reset(TrackingGridColumns, QStringList(titles.begin(), titles.end()));
   TrackingStringGrid->SetTitleChecked(false);
   TrackingStringGrid->SetCellAlignment(Qt::AlignCenter);
   TrackingStringGrid->AutoSizeColumns();

@@ -369,18 +369,16 @@ void TMapToolsForm::Translation() {
   const QStringList tools = DrawingToolTexts(Lang);
   for (int i = 0; i < DrawingToolCount; ++i) DrawingToolsComboBox->setItemText(i, tools[i]);
   DrawingToolsComboBox->setCurrentIndex(tool);
-  const QStringList titles = TrackingColumnTitles(Lang);
+  const TTrackingCells titles = TrackingGridTitles(CurrentLanguageTexts());
   ColumnsCheckListBox->clear();
-  for (const QString &t : titles) {
-    auto *item = new QListWidgetItem(t, ColumnsCheckListBox);
+  for (int c = 2; c < TrackingGridColumns; ++c) {
+    auto *item = new QListWidgetItem(titles[size_t(c)], ColumnsCheckListBox);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
   }
   columnsReset();
   TrackingStringGrid->ShowAllColumns();
-  QStringList gridTitles{"", ""};
-  gridTitles << titles;
-  TrackingStringGrid->SetColumnTitles(gridTitles);
+  TrackingStringGrid->SetColumnTitles(QStringList(titles.begin(), titles.end()));
   TrackingStringGrid->AutoSizeColumns();
   for (int i = 0; i < TrackingChooserCount; ++i)
     TrackingStringGrid->setColumnHidden(i + 2, ColumnsCheckListBox->item(i)->checkState() != Qt::Checked);
