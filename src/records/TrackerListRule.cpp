@@ -65,19 +65,24 @@ bool TrackerOfUsers(const TTrackerObj &t, const QStringList &uids) {
   });
 }
 
-namespace {
-
-bool InCollections(const TTrackerObj &t, const QStringList &collIds) {
-  const QJsonArray elements = QJsonDocument::fromJson(t.Collections.toUtf8()).array();
-  for (const QJsonValue &e : elements) {
-    const QStringList values = e.toObject().value(QStringLiteral("value")).toString().split(QLatin1Char(','));
-    for (const QString &id : collIds)
-      if (values.contains(id)) return true;
+QStringList TrackerCollectionIds(const TTrackerObj &t) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(t.Collections.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) return {};
+  const QJsonArray entries = doc.array();
+  QStringList ids;
+  for (const QJsonValue &entry : entries) {
+    if (!entry.isObject()) return {};  // not the layout the service writes
+    const QJsonValue value = entry.toObject().value(QStringLiteral("value"));
+    ids << (value.isString() ? value.toString().split(QLatin1Char(',')) : QStringList{QString::number(value.toInteger())});
   }
-  return false;
+  return ids;
 }
 
-}  // namespace
+bool TrackerOfCollections(const TTrackerObj &t, const QStringList &collIds) {
+  const QStringList ids = TrackerCollectionIds(t);
+  return std::any_of(collIds.begin(), collIds.end(), [&](const QString &id) { return ids.contains(id); });
+}
 
 std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &trackers, TListOrder order,
                                               const QStringList &checkedIds, int typePosition,
@@ -88,7 +93,7 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
   for (const TTrackerObj &t : trackers) {
     if (!codes.contains(t.ttype)) continue;
     const bool users = order == TListOrder::Users;
-    if (users ? TrackerOfUsers(t, checkedIds) : InCollections(t, checkedIds))
+    if (users ? TrackerOfUsers(t, checkedIds) : TrackerOfCollections(t, checkedIds))
       rows.push_back({t.VehicleReg, t.drivername, t.id, !users});
   }
   std::stable_sort(rows.begin(), rows.end(),
@@ -103,14 +108,9 @@ std::vector<TTrackerGroup> TrackerGroups(const std::vector<TTrackerObj> &tracker
     TTrackerGroup group{g.value(1), {}};
     const QString id = g.value(0);
     for (const TTrackerObj &t : trackers) {
-      int times = 0;
-      if (order == TListOrder::Users) {
-        times = TrackerOfUsers(t, {id}) ? 1 : 0;
-      } else {
-        for (const QJsonValue &e : QJsonDocument::fromJson(t.Collections.toUtf8()).array())
-          times += int(e.toObject().value(QStringLiteral("value")).toString().split(QLatin1Char(',')).count(id));
-      }
-      for (int i = 0; i < times; ++i) group.Trackers.emplace_back(t.id, t.VehicleReg);
+      const qsizetype times =
+          order == TListOrder::Users ? (TrackerOfUsers(t, {id}) ? 1 : 0) : TrackerCollectionIds(t).count(id);
+      for (qsizetype i = 0; i < times; ++i) group.Trackers.emplace_back(t.id, t.VehicleReg);
     }
     out.push_back(std::move(group));
   }

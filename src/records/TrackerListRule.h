@@ -43,6 +43,13 @@ enum class TListOrder { Users, Collections };
 // Whether one of uids is in the tracker's comma-separated "users" (ignoring
 // case; an empty piece names nobody).
 bool TrackerOfUsers(const TTrackerObj &tracker, const QStringList &uids);
+// The collection ids of a tracker: every comma-separated piece of every
+// "value" of its JSON collection list ([{"value": "id,id"}, ...]; a number
+// value is one id), repeats kept. Nothing when the text is not a JSON array of
+// objects: the tracker then belongs to no collection.
+QStringList TrackerCollectionIds(const TTrackerObj &tracker);
+// Whether one of collIds is among the tracker's collection ids.
+bool TrackerOfCollections(const TTrackerObj &tracker, const QStringList &collIds);
 
 // One row of a trackers list.
 struct TTrackerListRow {

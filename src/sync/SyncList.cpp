@@ -2,45 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStringTokenizer>
 #include <algorithm>
 
+#include "records/TrackerListRule.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
 
 namespace vantrel {
-
-namespace {
-
-bool ListedForUsers(const TTrackerObj &t, const QStringList &userIds) {
-  for (const QStringView part : QStringView(t.users).tokenize(u','))
-    for (const QString &uid : userIds)
-      if (part.compare(uid, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-// The collections text is a JSON array of {"value": "id,id,..."} objects.
-bool ListedForCollections(const TTrackerObj &t, const QStringList &collIds) {
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(t.Collections.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) return false;
-  const QJsonArray entries = doc.array();
-  for (const QJsonValue &entry : entries)
-    if (!entry.isObject()) return false;  // not the layout the service writes: the tracker is passed over
-  for (const QJsonValue &entry : entries) {
-    const QJsonValue value = entry.toObject().value(QStringLiteral("value"));
-    const QStringList parts =
-        value.isString() ? value.toString().split(',') : QStringList{QString::number(value.toInteger())};
-    for (const QString &id : collIds)
-      if (parts.contains(id)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 QString HoursSinceUpdate(const QString &lastUpdate, qint64 nowUnix) {
   bool ok = false;
@@ -54,7 +22,7 @@ std::vector<TSyncListRow> SyncListRows(const QHash<QString, TTrackerObj> &tracke
   rows.reserve(trackers.size());
   for (const TTrackerObj &t : trackers) {
     const bool listed =
-        in.Mode == TSyncListMode::lmUsers ? ListedForUsers(t, in.CheckedIds) : ListedForCollections(t, in.CheckedIds);
+        in.Mode == TSyncListMode::lmUsers ? TrackerOfUsers(t, in.CheckedIds) : TrackerOfCollections(t, in.CheckedIds);
     if (!listed) continue;
     TSyncListRow row;
     row.Vehicle = t.VehicleReg;

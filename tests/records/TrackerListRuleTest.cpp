@@ -144,6 +144,8 @@ TEST(TrackerListRule, TrackersThroughCollections) {
       Tracker("2", "Alpha", "1", "", R"([{"value":"1"}])"),
       Tracker("3", "Mike", "1", "", "not json"),
       Tracker("4", "Kilo", "6", "", R"([{"value":"7"}])"),
+      Tracker("5", "Echo", "1", "", R"([{"value":9}])"),             // a number value is one id
+      Tracker("6", "Oscar", "1", "", R"([{"value":"9"}, "9"])"),     // not an array of objects: in none
   };
   struct TCase {
     QStringList collIds;
@@ -155,6 +157,7 @@ TEST(TrackerListRule, TrackersThroughCollections) {
       {{"2"}, 0, {}},           // "12" does not contain the id "2" exactly
       {{"1", "7"}, 0, {"2", "1"}},
       {{"7"}, 2, {"4"}},
+      {{"9"}, 0, {"5"}},
       {{}, 0, {}},
   };
   for (const TCase &c : cases) {

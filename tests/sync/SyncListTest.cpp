@@ -40,7 +40,7 @@ const QHash<QString, TTrackerObj> Trackers = ById({
     Tracker("3", "charlie", "12", R"([{"value":"2"}, "not an object"])"),
     Tracker("4", "delta", "x10", "{not json"),
     Tracker("5", "echo", "A7", R"([{"value":4}])"),
-    Tracker("6", "BRAVO", "", "[]"),
+    Tracker("6", "BRAVO", "13", "[]"),
 });
 
 }  // namespace
@@ -52,7 +52,7 @@ TEST(SyncList, WhichTrackersAreListedOnceInVehicleOrder) {
     QStringList ids;
   } cases[] = {
       {TSyncListMode::lmUsers, {"11"}, {"2", "1"}},        // sorted by vehicle, letter case ignored
-      {TSyncListMode::lmUsers, {"10", ""}, {"1", "6"}},    // same vehicle text: by id
+      {TSyncListMode::lmUsers, {"10", "13"}, {"1", "6"}},  // same vehicle text: by id
       {TSyncListMode::lmUsers, {"10", "11"}, {"2", "1"}},  // two checked users of one tracker: one row
       {TSyncListMode::lmUsers, {"1"}, {}},                 // parts compared whole
       {TSyncListMode::lmUsers, {"a7"}, {"5"}},             // user ids ignore letter case
