@@ -43,26 +43,12 @@ std::vector<TSyncListRow> SyncListRows(const QHash<QString, TTrackerObj> &tracke
 
 std::vector<TPickEntry> ReadUsersList(TConnection &info, const TActiveUser &user) {
   const QStringList found = info.ReadDataArray("SELECT uid FROM usrs WHERE username=?", 1, {user.name});
-  const QString uid = found.value(0).isEmpty() ? user.id : found.value(0);
-  const QString &priv = user.priv;
-  QString where;
-  TParams params;
-  if (priv == QLatin1String("1")) {
-  } else if (priv == QLatin1String("2")) {
-    where = QStringLiteral(" where (main=? and uid<>?) or uid=? or (main in (select uid from usrs where main=?))");
-    params = {uid, uid, uid, uid};
-  } else if (priv == QLatin1String("3")) {
-    where = QStringLiteral(" where (main=? and uid<>?) or uid=?");
-    params = {uid, uid, uid};
-  } else if (priv == QLatin1String("4")) {
-    where = QStringLiteral(" where uid=?");
-    params = {uid};
-  } else {
-    return {};
-  }
+  TActiveUser byName = user;
+  if (!found.value(0).isEmpty()) byName.id = found.value(0);
+  const std::optional<TListQuery> query = VisibleUsersQuery(byName, true, QStringLiteral("username, uid"));
+  if (!query) return {};
   std::vector<TPickEntry> out;
-  for (const QStringList &r : info.ReadAll("SELECT username,uid FROM usrs" + where + " order by username", params))
-    out.push_back({r.value(0), r.value(1)});
+  for (const QStringList &r : info.ReadAll(query->Sql, query->Params)) out.push_back({r.value(0), r.value(1)});
   return out;
 }
 
