@@ -74,12 +74,12 @@ QString PageCallScript(const QString &function, const QJsonArray &args) {
 }
 
 // What one pass of the event loop sends at most (characters of statements).
-constexpr qsizetype PassBudget = 60000;
+constexpr qsizetype PassBudget = 30000;
 
 struct TMapPageHost::TReplayParts {
   TReplayProducer next;
   QString colour;
-  int pointsPerPart = 2000;
+  int pointsPerPart = 1000;
   bool first = true;
 
   // The next part's statement; done once every point is sent.

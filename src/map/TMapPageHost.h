@@ -38,11 +38,11 @@ class TMapPageHost : public QObject {
   // std::invalid_argument (nothing sent) when the lists are not finite
   // numbers of matching lengths.
   void SendTrackingReplay(const QJsonArray &points, const QJsonArray &speeds, const QString &colour,
-                          int pointsPerPart = 2000);
+                          int pointsPerPart = 1000);
   // The same, the path read a part at a time as it goes: next appends up to
   // maxPoints points and their speeds, and says whether more follow.
   using TReplayProducer = std::function<bool(int maxPoints, QJsonArray &points, QJsonArray &speeds)>;
-  void SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart = 2000);
+  void SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart = 1000);
   // Last value the page gave a mirrored hidden field ("" when none, or after a reload).
   QString ReadPageValue(const QString &name) const { return FFields.value(name); }
 
