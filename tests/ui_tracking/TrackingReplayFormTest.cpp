@@ -156,6 +156,9 @@ TEST_F(TrackingReplayForm, ANewSearchDuringPlayClearsTheReplayBeforeTheTabsGo) {
   EXPECT_EQ(replay->Strips().at(2).trackbar->maximum(), RecordsPerTracker - 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return replay->Strips().at(2).trackbar->value() >= 2; }, 10000))
       << "the slider follows the vehicle";
+  main->TrackingReplayShowButton->click();  // the list again while the vehicles play
+  EXPECT_EQ(replay->Replay().IntervalMs(1), 100) << "their pace stays";
+  EXPECT_EQ(replay->PageControlTrackingReplay->currentWidget(), replay->TabSheetControls);
 
   // The new search frees the tabs whose records the vehicles were playing.
   bool done = false;

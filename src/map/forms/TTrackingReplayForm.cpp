@@ -197,12 +197,15 @@ void TTrackingReplayForm::Translation() {
 }
 
 void TTrackingReplayForm::Load(std::vector<TReplaySource> sources) {
-  {
-    const QSignalBlocker quiet(SpeedTrackBar);
-    SpeedTrackBar->setValue(3);
+  // A replay set up keeps its pace and its controls in front (OK would only
+  // be refused until Clear); otherwise the list starts at the slowest speed.
+  if (FStrips.empty()) {
+    {
+      const QSignalBlocker quiet(SpeedTrackBar);
+      SpeedTrackBar->setValue(3);
+    }
+    SpeedTrackBarChange();
   }
-  SpeedTrackBarChange();
-  // A replay set up keeps its controls in front: OK would only be refused.
   PageControlTrackingReplay->setCurrentWidget(FStrips.empty() ? TabSheetVehicles : TabSheetControls);
   TrackingReplayCheckListBox->clear();
   for (const TReplaySource &s : sources) {

@@ -29,7 +29,8 @@ class TTrackingReplayForm : public QWidget {
   // Puts the panel into the main window's drop-down and takes its replay buttons.
   void Attach(TMainForm *main);
 
-  // Lists the sources (the window shows the Vehicles tab unless a replay is set up).
+  // Lists the sources; unless a replay is set up, the speed goes back to
+  // the slowest and the Vehicles tab comes to the front.
   void Load(std::vector<TReplaySource> sources);
   // OK: asks before stopping live tracking, then builds the ticked vehicles' strips.
   void OKButtonClick();
