@@ -560,7 +560,8 @@ const ReplayLine = L.Polyline.extend({
 let replayRenderer = null;
 const replays = [];  // index = place in this list; deleted ones keep their place
 
-// A long path arrives in parts: the first here (complete false when more
+// A path arrives as numbers: [lat0, lng0, lat1, lng1, ...] and one speed per
+// point. A long one comes in parts: the first here (complete false when more
 // follow), the rest through appendTrackingReplayArray. The program hears of
 // the replay once all its points are in.
 function addTrackingReplayArray(path, speedList, lineColour, complete) {
@@ -574,14 +575,15 @@ function appendTrackingReplayArray(path, speedList, complete) {
   extendReplay(replays[replays.length - 1], path, speedList, complete !== false);
 }
 function extendReplay(replay, path, speedList, complete) {
-  const points = parsePath(path);
-  const speeds = String(speedList).split(',');
-  const first = replay.points.length;
-  for (let i = 0; i < points.length; ++i) {
-    const at = first + i, p = points[i], before = at > 0 ? replay.points[at - 1] : null;
-    replay.arrowFlags.push(before && Number(speeds[i]) > 0 && !p.equals(before, 0) ? 1 : 0);
+  if (!Array.isArray(path) || !Array.isArray(speedList) || path.length !== 2 * speedList.length)
+    throw new Error('a replay path is [lat, lng, ...] with one speed per point');
+  const count = speedList.length;
+  for (let i = 0; i < count; ++i) {
+    const p = latLng(path[2 * i], path[2 * i + 1]), speed = num(speedList[i], 'speed');
+    const before = replay.points.length ? replay.points[replay.points.length - 1] : null;
+    replay.arrowFlags.push(before && speed > 0 && !p.equals(before, 0) ? 1 : 0);
     replay.points.push(p);
-    replay.speeds.push(speeds[i]);
+    replay.speeds.push(speed);
   }
   if (!complete) return;  // drawn once, when all points are in
   if (replay.points.length > 1)

@@ -13,6 +13,7 @@
 #include "map/forms/TLiveTrackingForm.h"
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TPOIForm.h"
+#include "map/forms/TTrackingReplayForm.h"
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -93,6 +94,27 @@ void CreateWindows() {
   auto *live = new TLiveTrackingForm(*mapTools, main);
   live->Attach(main);
   main->StopLiveTrackingForExit = [live] { live->Live().Pause(); };
+  // Replay: the search's historical tabs and on/off periods are its sources;
+  // replay and live tracking exclude each other.
+  auto *replay = new TTrackingReplayForm(*mapTools, main);
+  replay->Attach(main);
+  replay->SourcesProvider = [search] { return search->ReplaySources(); };
+  replay->ClearLive = [live] { live->Live().Clear(); };
+  live->ClearReplay = [replay] { replay->Replay().Clear(); };
+  search->ClearReplay = [replay] { replay->Replay().Release(); };
+  search->ClearLive = [live] {
+    if (live->ToolButtonClearLive->isEnabled()) live->Live().Clear();
+  };
+  search->ReplayPeriod = [main, replay](TReplaySource source) {
+    main->MainToolBarPager->SetActivePage(TMainForm::MapPage);
+    main->TrackingReplayMenuButton->setEnabled(true);
+    main->TrackingReplayMenuButtonControl->Open();
+    replay->ReplayAll({std::move(source)});
+  };
+  main->FreeReplayForExit = [replay, search] {
+    replay->Replay().Release();
+    search->FreeTabs();
+  };
   // The editors of the map window's POI and geofence lists.
   auto *poiEditor = new TPOIForm(*mapTools, main);
   auto *geofenceEditor = new TGeoFenceForm(*mapTools, main);

@@ -413,6 +413,8 @@ void TMainForm::ExitApplication() {
   if (FExiting) return;
   FExiting = true;
   hideDropDownControls();
+  // Step 1: replay objects and result pagers.
+  if (FreeReplayForExit) FreeReplayForExit();
   // Step 2: the options window closes.
   if (FOptionsWindow && FOptionsWindow->isVisible()) FOptionsWindow->close();
   // Step 3: live tracking stops polling.

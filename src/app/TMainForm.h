@@ -59,6 +59,9 @@ class TMainForm : public QMainWindow {
     std::function<void(std::function<void()> done)> WhenListsDrawn;
     std::function<void()> StopForExit;  // exit steps 5 and 6
   } SyncHandOffs;
+  // Exit step 1, taken over by the replay window: the replay stops and lets
+  // its sources go, and the result tabs with their pagers are freed.
+  std::function<void()> FreeReplayForExit;
   // Exit step 3, taken over by the live tracking window: polling stops.
   std::function<void()> StopLiveTrackingForExit;
 

@@ -15,27 +15,42 @@ std::optional<double> Number(const QString &text) {
 
 }  // namespace
 
+namespace {
+
+std::optional<std::pair<double, double>> PointOf(const TResultGrid &g, int latCol, int lngCol, int row) {
+  const auto lat = Number(g.Rows.Cell(latCol, row)), lng = Number(g.Rows.Cell(lngCol, row));
+  if (lat && lng && std::abs(*lat) <= 90 && std::abs(*lng) <= 180) return std::pair(*lat, *lng);
+  return std::nullopt;
+}
+
+}  // namespace
+
+TReplayPathReader::TReplayPathReader(const TTrackingReplyObject &s) : FData(s.data) {
+  if (!FData) return;
+  FLat = s.Defs.Col(TField::lat), FLng = s.Defs.Col(TField::lng), FSpeed = s.Defs.Col(TField::speed);
+  FCount = FData->DataRowCount();
+  // Bad records before the first valid one repeat that one.
+  for (int i = 0; i < FCount && !FLast; ++i) FLast = PointOf(*FData, FLat, FLng, FData->DataRow(i));
+}
+
+bool TReplayPathReader::Next(int maxPoints, TReplayPath &into) {
+  if (!FLast) return false;  // nothing to draw
+  const TResultGrid &g = *FData;
+  const int end = std::min(FCount, FAt + std::max(maxPoints, 1));
+  for (; FAt < end; ++FAt) {
+    const int row = g.DataRow(FAt);
+    if (const auto p = PointOf(g, FLat, FLng, row)) FLast = p;
+    into.points.append(FLast->first);
+    into.points.append(FLast->second);
+    into.speeds.append(Number(g.Rows.Cell(FSpeed, row)).value_or(0));
+  }
+  return FAt < FCount;
+}
+
 TReplayPath ReplayPath(const TTrackingReplyObject &s) {
   TReplayPath path;
-  if (!s.data) return path;
-  const TResultGrid &g = *s.data;
-  const int latCol = s.Defs.Col(TField::lat), lngCol = s.Defs.Col(TField::lng), speedCol = s.Defs.Col(TField::speed);
-  const int n = g.DataRowCount();
-  std::vector<std::optional<std::pair<double, double>>> points(static_cast<size_t>(n));
-  std::optional<std::pair<double, double>> firstValid;
-  for (int i = 0; i < n; ++i) {
-    const int row = g.DataRow(i);
-    const auto lat = Number(g.Rows.Cell(latCol, row)), lng = Number(g.Rows.Cell(lngCol, row));
-    if (lat && lng && std::abs(*lat) <= 90 && std::abs(*lng) <= 180) points[size_t(i)] = std::pair(*lat, *lng);
-    if (!firstValid) firstValid = points[size_t(i)];
-  }
-  if (!firstValid) return path;  // nothing to draw
-  std::pair<double, double> last = *firstValid;
-  for (int i = 0; i < n; ++i) {
-    if (points[size_t(i)]) last = *points[size_t(i)];
-    path.points.append(last.first);
-    path.points.append(last.second);
-    path.speeds.append(Number(g.Rows.Cell(speedCol, g.DataRow(i))).value_or(0));
+  TReplayPathReader reader(s);
+  while (reader.Next(1 << 20, path)) {
   }
   return path;
 }

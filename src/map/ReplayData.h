@@ -35,6 +35,22 @@ struct TReplayPath {
 };
 TReplayPath ReplayPath(const TTrackingReplyObject &source);
 
+// The same path read a piece at a time, so a long one never holds the
+// user-interface thread for long. It keeps the source's record grid alive.
+class TReplayPathReader {
+ public:
+  explicit TReplayPathReader(const TTrackingReplyObject &source);
+  // Appends up to maxPoints points (and their speeds); false once every
+  // record has been read (nothing at all for a source without a valid point).
+  bool Next(int maxPoints, TReplayPath &into);
+
+ private:
+  std::shared_ptr<const TResultGrid> FData;
+  int FLat = 0, FLng = 0, FSpeed = 0;
+  int FAt = 0, FCount = 0;
+  std::optional<std::pair<double, double>> FLast;  // the point a bad record repeats
+};
+
 // Timer interval of the speed slider's position (3 slowest .. 0 fastest).
 int ReplayIntervalMs(int speedPosition);
 // Language key of the position's speed name (common_labels).

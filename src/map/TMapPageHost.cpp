@@ -74,34 +74,20 @@ QString PageCallScript(const QString &function, const QJsonArray &args) {
 }
 
 // What one pass of the event loop sends at most (characters of statements).
-constexpr qsizetype PassBudget = 60000;
+constexpr qsizetype PassBudget = 30000;
 
 struct TMapPageHost::TReplayParts {
-  QString path, speeds, colour;
-  qsizetype pathAt = 0, speedsAt = 0;
-  int pointsPerPart = 5000;
+  TReplayProducer next;
+  QString colour;
+  int pointsPerPart = 1000;
   bool first = true;
 
-  // The next part's statement; done once the path is used up.
+  // The next part's statement; done once every point is sent.
   QString Next(bool &done) {
-    qsizetype pathEnd = pathAt, speedsEnd = speedsAt;
-    for (int n = 0; n < pointsPerPart; ++n) {
-      const qsizetype p = path.indexOf(QLatin1String("),("), pathEnd);
-      const qsizetype s = speeds.indexOf(u',', speedsEnd);
-      if (p < 0) {
-        pathEnd = -1;
-        break;
-      }
-      pathEnd = p + 2;
-      speedsEnd = s < 0 ? speeds.size() + 1 : s + 1;
-    }
-    done = pathEnd < 0;
-    const QString pathPart = done ? path.mid(pathAt) : path.mid(pathAt, pathEnd - 1 - pathAt);
-    const QString speedsPart = done ? speeds.mid(speedsAt) : speeds.mid(speedsAt, speedsEnd - 1 - speedsAt);
-    pathAt = pathEnd;
-    speedsAt = std::min(speedsEnd, speeds.size());
-    const QString script = first ? PageCallScript("addTrackingReplayArray", {pathPart, speedsPart, colour, done})
-                                 : PageCallScript("appendTrackingReplayArray", {pathPart, speedsPart, done});
+    QJsonArray points, speeds;
+    done = !next(pointsPerPart, points, speeds);
+    const QString script = first ? PageCallScript("addTrackingReplayArray", {points, speeds, colour, done})
+                                 : PageCallScript("appendTrackingReplayArray", {points, speeds, done});
     first = false;
     return script;
   }
@@ -113,11 +99,31 @@ void TMapPageHost::RunPageCall(const QString &function, const QJsonArray &args) 
   Enqueue({PageCallScript(function, args), nullptr});
 }
 
-void TMapPageHost::SendTrackingReplay(const QString &path, const QString &speeds, const QString &colour,
+void TMapPageHost::SendTrackingReplay(const QJsonArray &points, const QJsonArray &speeds, const QString &colour,
                                       int pointsPerPart) {
+  // Checked whole before anything goes, so no part can fail half-way.
+  if (points.size() != 2 * speeds.size()) throw std::invalid_argument("replay path: one speed per point");
+  for (const QJsonArray *list : {&points, &speeds})
+    for (const QJsonValue &v : *list)
+      if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        throw std::invalid_argument("replay path: not a finite number");
+  auto at = std::make_shared<qsizetype>(0);
+  SendTrackingReplay(
+      [points, speeds, at](int maxPoints, QJsonArray &p, QJsonArray &s) {
+        const qsizetype end = std::min(speeds.size(), *at + maxPoints);
+        for (; *at < end; ++*at) {
+          p.append(points.at(2 * *at));
+          p.append(points.at(2 * *at + 1));
+          s.append(speeds.at(*at));
+        }
+        return *at < speeds.size();
+      },
+      colour, pointsPerPart);
+}
+
+void TMapPageHost::SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart) {
   auto parts = std::make_shared<TReplayParts>();
-  parts->path = path;
-  parts->speeds = speeds;
+  parts->next = std::move(next);
   parts->colour = colour;
   parts->pointsPerPart = std::max(pointsPerPart, 1);
   Enqueue({QString(), parts});
@@ -144,10 +150,16 @@ void TMapPageHost::Drain() {
       FOutgoing.pop_front();
       continue;
     }
-    bool done = false;
-    const QString script = front.replay->Next(done);
-    budget -= script.size();
-    Send(script);
+    bool done = true;
+    try {
+      const QString script = front.replay->Next(done);
+      budget -= script.size();
+      Send(script);
+    } catch (const std::exception &e) {
+      // Runs from the event loop: a path that cannot be written ends here, the rest goes on.
+      qWarning().noquote() << "map page: replay path dropped:" << e.what();
+      done = true;
+    }
     if (done) FOutgoing.pop_front();
   }
   if (FReady && !FOutgoing.empty() && !FDrainPosted) {

@@ -30,12 +30,19 @@ class TMapPageHost : public QObject {
   // The one way into the page. Before the page is ready the call is queued
   // and sent, in order, once it is. Throws as PageCallScript.
   void RunPageCall(const QString &function, const QJsonArray &args = {});
-  // A replay path ("(lat,lng),(lat,lng),...") with its speed list, of any
-  // length: sent in parts of pointsPerPart points (addTrackingReplayArray,
-  // then appendTrackingReplayArray), a few parts per pass of the event loop,
-  // so the user-interface thread never waits long on a long track. Calls
-  // made meanwhile follow it in order.
-  void SendTrackingReplay(const QString &path, const QString &speeds, const QString &colour, int pointsPerPart = 2000);
+  // A replay path ([lat0, lng0, lat1, lng1, ...]) with one speed per point,
+  // of any length: sent as numbers in parts of pointsPerPart points
+  // (addTrackingReplayArray, then appendTrackingReplayArray), a few parts per
+  // pass of the event loop, so the user-interface thread never waits long on
+  // a long track. Calls made meanwhile follow it in order. Throws
+  // std::invalid_argument (nothing sent) when the lists are not finite
+  // numbers of matching lengths.
+  void SendTrackingReplay(const QJsonArray &points, const QJsonArray &speeds, const QString &colour,
+                          int pointsPerPart = 1000);
+  // The same, the path read a part at a time as it goes: next appends up to
+  // maxPoints points and their speeds, and says whether more follow.
+  using TReplayProducer = std::function<bool(int maxPoints, QJsonArray &points, QJsonArray &speeds)>;
+  void SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart = 1000);
   // Last value the page gave a mirrored hidden field ("" when none, or after a reload).
   QString ReadPageValue(const QString &name) const { return FFields.value(name); }
 

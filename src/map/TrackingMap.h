@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "map/ReplayData.h"
 #include "map/TrackingGrid.h"
 #include "storage/SharedModel.h"
 
@@ -20,6 +21,15 @@ class ITrackingMap {
   virtual void PageCall(const QString &function, const QJsonArray &args) = 0;
   // The last value of a page field ("poilat", "poilng", ...; empty when none).
   virtual QString PageValue(const QString &field) const = 0;
+  // A source's replay path drawn in the colour "#RRGGBB"; the page gives it
+  // the next replay index. The map window reads and sends a long path in
+  // parts, so the user-interface thread never waits long.
+  virtual void SendReplayPath(TReplayPathReader reader, const QString &colour) {
+    TReplayPath path;
+    while (reader.Next(1 << 20, path)) {
+    }
+    PageCall(QStringLiteral("addTrackingReplayArray"), {path.points, path.speeds, colour, true});
+  }
   // Calls a page function that fills a field, then answers with the field's
   // new value (empty when the page does not answer in time).
   virtual void AskPageValue(const QString &function, const QString &field,

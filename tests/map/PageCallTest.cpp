@@ -109,21 +109,45 @@ TEST(PageHost, LongReplayPathGoesInPartsAheadOfLaterCalls) {
   QStringList sent;
   host.RunScript = [&sent](const QString &script) { sent << script; };
   host.pageReady();
-  QStringList points, speeds;
+  QJsonArray points, speeds;
   for (int i = 0; i < 12; ++i) {
-    points << QStringLiteral("(25.%1,51.%1)").arg(i);
-    speeds << QString::number(i * 10);
+    points << 25 + i / 100.0 << 51.5 + i / 100.0;
+    speeds << i * 10;
   }
-  host.SendTrackingReplay(points.join(','), speeds.join(','), "#00FF00", 5);
+  const auto slice = [](const QJsonArray &a, int from, int n) {
+    QJsonArray out;
+    for (int i = from; i < from + n && i < a.size(); ++i) out << a[i];
+    return out;
+  };
+  host.SendTrackingReplay(points, speeds, "#00FF00", 5);
   host.RunPageCall("showTrackingReplay", {0});
   ASSERT_TRUE(test::RunUntil([&] { return sent.size() == 4; }, 5000));
   const QJsonArray first = ArgumentsOf(sent[0], "addTrackingReplayArray");
   const QJsonArray second = ArgumentsOf(sent[1], "appendTrackingReplayArray");
   const QJsonArray last = ArgumentsOf(sent[2], "appendTrackingReplayArray");
-  EXPECT_EQ(first, (QJsonArray{points.mid(0, 5).join(','), speeds.mid(0, 5).join(','), "#00FF00", false}));
-  EXPECT_EQ(second, (QJsonArray{points.mid(5, 5).join(','), speeds.mid(5, 5).join(','), false}));
-  EXPECT_EQ(last, (QJsonArray{points.mid(10).join(','), speeds.mid(10).join(','), true}));
+  // Numbers stay numbers: "25.01" in any locale, never text to split.
+  EXPECT_EQ(first, (QJsonArray{slice(points, 0, 10), slice(speeds, 0, 5), "#00FF00", false}));
+  EXPECT_EQ(second, (QJsonArray{slice(points, 10, 10), slice(speeds, 5, 5), false}));
+  EXPECT_EQ(last, (QJsonArray{slice(points, 20, 4), slice(speeds, 10, 2), true}));
   EXPECT_TRUE(sent[3].contains("showTrackingReplay")) << "a later call waits for the whole path";
+}
+
+TEST(PageHost, ReplayPathsOfBadNumbersOrLengthsAreRefusedWhole) {
+  TMapPageHost host;
+  QStringList sent;
+  host.RunScript = [&sent](const QString &script) { sent << script; };
+  host.pageReady();
+  const struct {
+    QJsonArray points, speeds;
+  } bad[] = {{{25.1, 51.1, 25.2}, {1, 2}},
+             {{25.1, 51.1}, {1, 2}},
+             {{25.1, "51.1"}, {1}},
+             {{25.1, 51.1}, {QJsonValue(qQNaN())}}};
+  for (const auto &b : bad) EXPECT_THROW(host.SendTrackingReplay(b.points, b.speeds, "#000000"), std::invalid_argument);
+  EXPECT_TRUE(sent.isEmpty());
+  host.SendTrackingReplay({}, {}, "#000000");  // no record: an empty path still takes its index
+  EXPECT_EQ(ArgumentsOf(sent.value(0), "addTrackingReplayArray"),
+            (QJsonArray{QJsonArray(), QJsonArray(), "#000000", true}));
 }
 
 TEST(PageHost, CountsAndKeepsConsoleErrorsOnly) {

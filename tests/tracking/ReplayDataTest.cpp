@@ -40,6 +40,28 @@ TEST(ReplayPath, NumbersInRecordOrderWithBadCoordinatesRepeatingTheLastPoint) {
   EXPECT_TRUE(ReplayPath(Source(TTrackerModel::ZR, "1", {})).points.isEmpty());
 }
 
+TEST(ReplayPath, ReadInPiecesOfAnySizeGivesTheWholePath) {
+  std::vector<std::map<TField, QString>> records;
+  for (int i = 0; i < 7; ++i)
+    records.push_back({{TField::lat, i == 0 || i == 4 ? "bad" : QString::number(10 + i)},
+                       {TField::lng, QString::number(20 + i)},
+                       {TField::speed, QString::number(i)}});
+  const auto s = Source(TTrackerModel::ZR, "1", records);
+  const TReplayPath whole = ReplayPath(s);
+  ASSERT_EQ(whole.speeds.size(), 7);
+  EXPECT_EQ(whole.points[0].toDouble(), 11);  // the first valid point, ahead of it
+  EXPECT_EQ(whole.points[8].toDouble(), 13);  // the point before a bad one
+  for (const int piece : {1, 2, 3, 7, 100}) {
+    TReplayPathReader reader(s);
+    TReplayPath read;
+    int calls = 1;
+    while (reader.Next(piece, read)) ++calls;
+    EXPECT_EQ(read.points, whole.points) << piece;
+    EXPECT_EQ(read.speeds, whole.speeds) << piece;
+    EXPECT_EQ(calls, (7 + piece - 1) / piece) << piece;
+  }
+}
+
 TEST(ReplaySpeeds, SliderPositions) {
   const struct {
     int position, ms;

@@ -117,7 +117,7 @@ TEST_F(MapPage, HostileTextsArriveAsPlainText) {
     EXPECT_EQ(Eval("MarkerPOI.name").toString(), text);
     Call("codeAddress", {text, 25.3, 51.5});
     EXPECT_EQ(Eval("addressMarkers[addressMarkers.length - 1].options.title").toString(), text);
-    Call("addTrackingReplayArray", {"(25.3,51.5),(25.31,51.51)", "0,10", "#FF0000"});
+    Call("addTrackingReplayArray", {QJsonArray{25.3, 51.5, 25.31, 51.51}, QJsonArray{0, 10}, "#FF0000"});
     Call("addMarkerTrackingReplay", {1, Eval("replays.length - 1").toInt(), text, "90", "10", "80", text, "0"});
     EXPECT_EQ(Eval("replays[replays.length - 1].markers[0].getElement().querySelector('.replay-label').textContent")
                   .toString(),
@@ -199,8 +199,8 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
   QList<int> added;
   auto connection = QObject::connect(Host(), &TMapPageHost::ReplayAdded, [&](int index, int) { added << index; });
   // Sent in parts of one point: the page puts them back together.
-  Host()->SendTrackingReplay("(25.30,51.50),(25.31,51.51),(25.31,51.51),(25.32,51.52)", "0,10,20,0", "#0000FF", 1);
-  Call("addTrackingReplayArray", {"(25.40,51.60),(25.41,51.61)", "5,5", "#00FF00"});
+  Host()->SendTrackingReplay({25.30, 51.50, 25.31, 51.51, 25.31, 51.51, 25.32, 51.52}, {0, 10, 20, 0}, "#0000FF", 1);
+  Call("addTrackingReplayArray", {QJsonArray{25.40, 51.60, 25.41, 51.61}, QJsonArray{5, 5}, "#00FF00"});
   ASSERT_TRUE(test::RunUntil([&] { return added.size() == 2; }, 20000));
   EXPECT_EQ(Eval("replays[0].points.length").toInt(), 4);
   EXPECT_EQ(Eval("replays[0].arrowFlags.join(',')").toString(), "0,1,0,0")
@@ -224,10 +224,15 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
         << c.speed << " " << c.limit;
   }
   Call("removeTrackingReplay");
-  Call("addTrackingReplayArray", {"(25.5,51.5)", "7", "#FF0000"});
+  Call("addTrackingReplayArray", {QJsonArray{25.5, 51.5}, QJsonArray{7}, "#FF0000"});
   EXPECT_EQ(Eval("replays.length").toInt(), 1);
   EXPECT_EQ(Eval("replays[0].lines.length").toInt(), 0) << "one point draws no line";
-  Call("addTrackingReplayArray", {"(25.5,51.5),(25.5,51.5),(25.6,51.6)", "0,9,0", "#FF0000"});
+  Call("addTrackingReplayArray", {QJsonArray{25.5, 51.5, 25.5, 51.5, 25.6, 51.6}, QJsonArray{0, 9, 0}, "#FF0000"});
+  // Text is no path: a path is numbers only.
+  EXPECT_EQ(Eval("(function () { try { addTrackingReplayArray('(25.5,51.5)', '7', '#FF0000'); return 'taken'; }"
+                 " catch (e) { return 'refused'; } })()")
+                .toString(),
+            "refused");
   EXPECT_EQ(Eval("replays[1].arrowFlags.join(',')").toString(), "0,0,0")
       << "a repeated point has no arrow; a move at speed 0 neither";
   ASSERT_TRUE(test::RunUntil([&] { return added.size() == 4; }, 20000));

@@ -44,6 +44,7 @@ class TMapToolsForm : public QWidget, public ITrackingMap {
 
   // --- what live tracking, replay and the editors use (ITrackingMap) ------------------------
   QString PageValue(const QString &field) const override;
+  void SendReplayPath(TReplayPathReader reader, const QString &colour) override;
   void AskPageValue(const QString &function, const QString &field,
                     std::function<void(const QString &value)> answer) override;
   int TrackingRowCount() const override;

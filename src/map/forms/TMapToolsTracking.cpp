@@ -9,6 +9,19 @@ namespace vantrel {
 
 QString TMapToolsForm::PageValue(const QString &field) const { return FHost->ReadPageValue(field); }
 
+void TMapToolsForm::SendReplayPath(TReplayPathReader reader, const QString &colour) {
+  auto source = std::make_shared<TReplayPathReader>(std::move(reader));
+  FHost->SendTrackingReplay(
+      [source](int maxPoints, QJsonArray &points, QJsonArray &speeds) {
+        TReplayPath part;
+        const bool more = source->Next(maxPoints, part);
+        points = std::move(part.points);
+        speeds = std::move(part.speeds);
+        return more;
+      },
+      colour);
+}
+
 void TMapToolsForm::AskPageValue(const QString &function, const QString &field,
                                  std::function<void(const QString &)> answer) {
   // The page answers over the channel after the call ran; a page that does

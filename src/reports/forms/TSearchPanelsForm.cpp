@@ -604,6 +604,7 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   }
   TReportSource source = SourceProvider();
   source.Lang = LangSnapshot(Lang);
+  if (ClearLive) ClearLive();
   FreeTabs();
   FSearchIds.clear();
   for (const TVehicleRec &v : vehicles) FSearchIds.push_back(v.id);
@@ -638,6 +639,7 @@ void TSearchPanelsForm::AddTab(const QString &id, TReportTabPtr tab) {
   for (int k = 0; k < ColumnsCheckListBox->count(); ++k)
     states << (ColumnsCheckListBox->item(k)->checkState() == Qt::Checked);
   page->ApplyColumns(states);
+  AddReplayMenu(page);
   const int index = OPageControl->addTab(page, page->Report().Caption);
   OPageControl->setCurrentIndex(index);
 }
@@ -658,7 +660,8 @@ void TSearchPanelsForm::OnFinished(bool cancelled, const QString &error) {
 }
 
 void TSearchPanelsForm::FreeTabs() {
-  FChartImage = QImage();  // a chart of the tabs going away
+  if (ClearReplay) ClearReplay();  // no vehicle moves on over results that are going
+  FChartImage = QImage();          // a chart of the tabs going away
   while (OPageControl->count()) {
     QWidget *w = OPageControl->widget(0);
     OPageControl->removeTab(0);
@@ -682,7 +685,7 @@ void TSearchPanelsForm::OPageControlChange() {
   const TReportTabPage *page = ActiveTab();
   const bool rows = page && page->DataRowCount() > 0;
   const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
-  FMain->TrackingReplayShowButton->setEnabled(false);  // enabled by the replay window when it exists
+  FMain->TrackingReplayShowButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
   ChartToolBarButton->setEnabled(FSplitSearch && OPageControl->count() > 0);
   PrintPreviewToolBarButton->setEnabled(rows);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "map/TTrackingReplay.h"
 #include "reports/ReportSheets.h"
 #include "reports/Reports.h"
 #include "reports/TExportJob.h"
@@ -118,6 +119,19 @@ class TSearchPanelsForm : public QWidget {
   QToolButton *ChartToolBarButton;
   TChartsForm *ChartsForm;
 
+  // --- tracking replay ------------------------------------------------------------------
+  // The replay sources of the open historical tabs, in tab order.
+  std::vector<TReplaySource> ReplaySources() const;
+  // The period of the active on/off tab's selected row replayed: its records
+  // are read on the worker, then handed to ReplayPeriod.
+  void GetLocationItemClick();
+  // A search first clears the replay and live tracking; the replay also
+  // clears before tabs are freed (its sources go with them).
+  std::function<void()> ClearReplay, ClearLive;
+  std::function<void(TReplaySource)> ReplayPeriod;
+  // Every tab freed (exit).
+  void FreeTabs();
+
   // The tab of a tracker id, or null.
   TReportTabPage *TabOf(const QString &id) const;
   TReportTabPage *ActiveTab() const;
@@ -152,7 +166,7 @@ class TSearchPanelsForm : public QWidget {
   void OnProgress(int done, int count);
   void OnFinished(bool cancelled, const QString &error);
   void OPageControlChange();
-  void FreeTabs();
+  void AddReplayMenu(TReportTabPage *page);
   TTabLooks Looks() const;
   QString LangText(QStringView section, QStringView key) const;
   TTrackerModel SelectedModel() const;

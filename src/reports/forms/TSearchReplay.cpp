@@ -1,0 +1,66 @@
+// The search window's part in tracking replay: the historical tabs as replay
+// sources, and an on/off tab's period replayed from its context menu.
+#include <QAction>
+#include <QTabWidget>
+
+#include "map/ReplaySources.h"
+#include "options/TAPPlanguages.h"
+#include "records/TrackRecords.h"
+#include "reports/forms/TSearchPanelsForm.h"
+#include "widgets/TStringGrid.h"
+
+namespace vantrel {
+
+std::vector<TReplaySource> TSearchPanelsForm::ReplaySources() const {
+  std::vector<TReplaySource> sources;
+  const TLangText lang = LangSnapshot(Lang);
+  for (int i = 0; i < OPageControl->count(); ++i)
+    if (const auto *page = qobject_cast<const TReportTabPage *>(OPageControl->widget(i)))
+      if (TReplaySource s = ReplaySourceOfTab(page->Report(), lang)) sources.push_back(std::move(s));
+  return sources;
+}
+
+void TSearchPanelsForm::AddReplayMenu(TReportTabPage *page) {
+  if (page->Historical()) return;
+  auto *item = new QAction(Lang.maps_labels.getlocation, page->agrid);
+  item->setObjectName("GetLocationItem" + page->Id());
+  connect(item, &QAction::triggered, this, &TSearchPanelsForm::GetLocationItemClick);
+  page->agrid->addAction(item);
+  page->agrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TSearchPanelsForm::GetLocationItemClick() {
+  const TReportTabPage *page = ActiveTab();
+  if (!page || page->Historical() || FBackupJob.Running() || FDriver.Running()) return;
+  const int row = page->agrid->CurrentRow();
+  if (row < 0) return;
+  // Columns 2 and 3 hold the period's record seconds; they are shown as local times.
+  bool okFrom = false, okTo = false;
+  const int64_t from = page->agrid->Cell(2, row).toLongLong(&okFrom);
+  const int64_t to = page->agrid->Cell(3, row).toLongLong(&okTo);
+  const TTrackerObj tracker = TrackersDic.Value(page->Id());
+  if (!okFrom || !okTo || tracker.id.isEmpty()) return;
+  // The replay stops before anything it draws from changes; what it plays next
+  // is a grid of its own.
+  if (ClearReplay) ClearReplay();
+  TReportSource source = SourceProvider();
+  source.Lang = LangSnapshot(Lang);
+  const TReportChoices choices = Choices();
+  auto result = std::make_shared<TReplaySource>();
+  StartBackupJob(
+      Lang.maps_labels.getlocation, Lang.maps_labels.getlocation,
+      [tracker, from, to, choices, source, result](const TJobProgress &progress) {
+        TReportSource s = source;
+        s.Progress = [progress](int64_t) { return progress(0, 0); };
+        try {
+          *result = PeriodReplaySource(tracker, from, to, choices, s);
+        } catch (const ELoadCancelled &) {
+          throw EJobCancelled();
+        }
+      },
+      [this, result] {
+        if (*result && ReplayPeriod) ReplayPeriod(*result);
+      });
+}
+
+}  // namespace vantrel
