@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchWait.h"
 #include "SimHttp.h"
 #include "map/TLiveTracking.h"
 #include "map/TMapPageHost.h"
@@ -34,20 +35,6 @@
 using namespace vantrel;
 
 namespace {
-
-// Runs the event loop (sleeping between events, so the waiting itself costs
-// no processor time) until done() holds or the time is up.
-bool RunUntil(const std::function<bool()> &done, int limitMs) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(20);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
 
 // The map window, counting the units written into its grid.
 class TCountingMap : public ITrackingMap {
@@ -93,7 +80,7 @@ int main(int argc, char **argv) {
   form.BrowserPanel->setParent(nullptr);
   form.BrowserPanel->resize(1200, 800);
   form.BrowserPanel->show();
-  if (!RunUntil([&] { return form.Host()->IsReady(); }, 120000)) {
+  if (!bench::RunUntil([&] { return form.Host()->IsReady(); }, 120000)) {
     std::printf("the page did not load\n");
     return 1;
   }
@@ -114,7 +101,7 @@ int main(int argc, char **argv) {
     port = server->Port();
   });
   serverThread.start();
-  RunUntil([&] { return port > 0; }, 10000);
+  bench::RunUntil([&] { return port > 0; }, 10000);
   QHash<QString, TTrackerObj> trackers;
   QStringList ids;
   for (const sim::TTrackerSpec &t : options.world.trackers) {
@@ -159,7 +146,7 @@ int main(int argc, char **argv) {
     firstRequest = -1;
     const double cpuBefore = bench::ThreadCpuMs();
     probe.start();
-    if (!RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
+    if (!bench::RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
       std::printf("round %d: only %lld of %lld vehicles drawn\n", r, static_cast<long long>(map.Units.size()),
                   static_cast<long long>(ids.size()));
       return 1;
@@ -185,7 +172,7 @@ int main(int argc, char **argv) {
     clock.start();
     const double before = bench::ThreadCpuMs();
     probe.start();
-    RunUntil([] { return false; }, 10000);
+    bench::RunUntil([] { return false; }, 10000);
     probe.stop();
     std::printf("idle for 10 s after stopping: UI thread processor time %.0f ms\n", bench::ThreadCpuMs() - before);
   }

@@ -1,11 +1,9 @@
-// The map page under load, in a real web view: a 100 k-point replay track
-// drawn (from the call until all its parts are in and the page has shown two
-// frames since) and 500
-// live vehicles moved in one call (until the page has run it), each with the
-// longest time the user-interface thread is away from its event loop (a
-// 10 ms timer records the longest gap between ticks). Medians of 3 runs.
-// Usage: bench_ui_map [points] [vehicles]   defaults 100000 and 500. Run under
-// Xvfb (xvfb-run) or offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
+// The map page under load, in a real web view: 500 live vehicles moved in one
+// call (until the page has run it), with the longest time the user-interface
+// thread is away from its event loop (a 10 ms timer records the longest gap
+// between ticks). Medians of 3 runs. (Replay paths: bench_ui_replay.)
+// Usage: bench_ui_map [vehicles]   default 500. Run under Xvfb (xvfb-run) or
+// offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
@@ -28,13 +27,6 @@
 using namespace vantrel;
 
 namespace {
-
-bool RunUntil(const std::function<bool()> &done, int limitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
 
 // The longest gap between the ticks of a 10 ms timer while it runs.
 struct TProbe {
@@ -66,8 +58,7 @@ struct TProbe {
 int main(int argc, char **argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
-  const int points = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int vehicles = argc > 2 ? std::atoi(argv[2]) : 500;
+  const int vehicles = argc > 1 ? std::atoi(argv[1]) : 500;
   QTemporaryDir dir;
   AppSettings.AppPath = dir.path() + "/";
   TMapToolsForm form(nullptr, true);
@@ -75,31 +66,12 @@ int main(int argc, char **argv) {
   form.BrowserPanel->resize(1200, 800);
   form.BrowserPanel->show();
   TMapPageHost *host = form.Host();
-  if (!RunUntil([host] { return host->IsReady(); }, 120000)) {
+  if (!bench::RunUntil([host] { return host->IsReady(); }, 120000)) {
     std::printf("the page did not load\n");
     return 1;
   }
   std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
 
-  // A winding track around the default centre, moving at varying speeds.
-  QString path, speeds;
-  path.reserve(points * 26);
-  for (int i = 0; i < points; ++i) {
-    const double a = i * 0.0007;
-    path += QStringLiteral("%1(%2,%3)")
-                .arg(i ? "," : "")
-                .arg(25.3 + 0.2 * std::sin(a) + i * 1e-7, 0, 'f', 6)
-                .arg(51.49 + 0.25 * std::cos(a * 1.3), 0, 'f', 6);
-    speeds += QStringLiteral("%1%2").arg(i ? "," : "").arg(i % 50 ? 40 : 0);
-  }
-  // Painted: the page reports after two animation frames following the call.
-  int painted = 0, added = 0;
-  QObject::connect(host, &TMapPageHost::ReplayAdded, [&](int index, int count) {
-    if (index < 0)
-      ++painted;
-    else if (count == points)
-      ++added;
-  });
   TProbe probe;
   // The same probe while nothing is asked of the page: what the machine's load alone costs.
   std::vector<double> idleGap;
@@ -107,24 +79,10 @@ int main(int argc, char **argv) {
     probe.Start();
     QElapsedTimer idle;
     idle.start();
-    RunUntil([&] { return idle.elapsed() >= 1000; }, 2000);
+    bench::RunUntil([&] { return idle.elapsed() >= 1000; }, 2000);
     idleGap.push_back(probe.Stop());
   }
-  std::vector<double> trackMs, trackGap, moveMs, moveGap;
-  for (int run = 0; run < 3; ++run) {
-    host->RunPageCall("removeTrackingReplay");
-    const int before = painted, addedBefore = added;
-    QElapsedTimer t;
-    probe.Start();
-    t.start();
-    host->SendTrackingReplay(path, speeds, "#0055FF");
-    RunUntil([&] { return added > addedBefore; }, 60000);
-    form.View()->page()->runJavaScript(
-        "requestAnimationFrame(() => requestAnimationFrame(() => host.replayAdded(-1, 0)));");
-    RunUntil([&] { return painted > before; }, 60000);
-    trackMs.push_back(t.elapsed());
-    trackGap.push_back(probe.Stop());
-  }
+  std::vector<double> moveMs, moveGap;
   for (int run = 0; run < 4; ++run) {
     QJsonArray items;
     for (int v = 0; v < vehicles; ++v) {
@@ -139,7 +97,7 @@ int main(int argc, char **argv) {
     t.start();
     host->RunPageCall("get_realtimeTrackers", QJsonArray{QJsonValue(items)});
     form.View()->page()->runJavaScript("liveMarkers.size", [&done](const QVariant &) { done = true; });
-    RunUntil([&] { return done; }, 60000);
+    bench::RunUntil([&] { return done; }, 60000);
     if (run > 0) {  // the first run places the markers; later runs move them
       moveMs.push_back(t.elapsed());
       moveGap.push_back(probe.Stop());
@@ -147,8 +105,6 @@ int main(int argc, char **argv) {
       probe.Stop();
     }
   }
-  std::printf("track of %d points drawn: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n", points,
-              bench::Median(trackMs), trackMs[0], trackMs[1], trackMs[2], bench::Median(trackGap));
   std::printf(
       "%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
       vehicles, bench::Median(moveMs), moveMs[0], moveMs[1], moveMs[2], bench::Median(moveGap));

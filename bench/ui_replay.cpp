@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/TTrackingReplay.h"
 #include "map/forms/TMapToolsForm.h"
@@ -28,19 +29,6 @@
 using namespace vantrel;
 
 namespace {
-
-// Runs the event loop (sleeping between events) until done() holds or the time is up.
-bool RunUntil(const std::function<bool()> &done, int limitMs) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(5);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
 
 // A ZR vehicle of n records wandering about the map's centre, moving and standing by turns.
 TReplaySource Vehicle(int n) {
@@ -116,7 +104,7 @@ int main(int argc, char **argv) {
   form.BrowserPanel->setParent(nullptr);
   form.BrowserPanel->resize(1200, 800);
   form.BrowserPanel->show();
-  if (!RunUntil([&] { return form.Host()->IsReady(); }, 120000)) {
+  if (!bench::RunUntil([&] { return form.Host()->IsReady(); }, 120000, 5)) {
     std::printf("the page did not load\n");
     return 1;
   }
@@ -174,7 +162,7 @@ int main(int argc, char **argv) {
       QElapsedTimer onScreen;
       onScreen.start();
       replay.Build({0}, [] { return QRgb(0xD02020); });
-      if (!RunUntil([&] { return added >= 0; }, 120000)) {
+      if (!bench::RunUntil([&] { return added >= 0; }, 120000, 5)) {
         std::printf("%d points: the page never said the path is in\n", n);
         return 1;
       }
@@ -182,10 +170,10 @@ int main(int argc, char **argv) {
       replay.SetSpeed(0);
       phase = 1;
       replay.PlayAll();
-      RunUntil([] { return false; }, 3000);
+      bench::RunUntil([] { return false; }, 3000, 5);
       phase = 2;
       replay.Clear();
-      RunUntil([] { return false; }, 300);  // the page lets the path go
+      bench::RunUntil([] { return false; }, 300, 5);  // the page lets the path go
       longestMs.push_back(double(longest));
       tickMax.push_back(map.TickMs.empty() ? 0 : *std::max_element(map.TickMs.begin(), map.TickMs.end()));
       tickMedian.push_back(bench::Median(map.TickMs));

@@ -37,7 +37,9 @@ TEST(LivePoller, FaultyUnitsFailAloneAndTheOthersAnswer) {
   for (const auto &[unit, r] : results) {
     const bool faultyUnit = unit == hung || unit == broken || unit == empty || unit == garbage;
     EXPECT_EQ(bool(r.answer), !faultyUnit) << unit.toStdString() << " " << r.error.toStdString();
-    if (r.answer) EXPECT_EQ(r.answer->json["tunit"].toString(), unit);  // the tracker's members were added
+    if (r.answer) {
+      EXPECT_EQ(r.answer->json["tunit"].toString(), unit);  // the tracker's members were added
+    }
   }
   EXPECT_TRUE(results[broken].error.contains("500"));
   EXPECT_TRUE(results[hung].error.contains("no answer"));

@@ -132,7 +132,9 @@ TEST(ReplayStrips, DeletingInAnyOrderKeepsEachRowOnItsUnit) {
         if (strips.Unit(other)) write(other);
       EXPECT_EQ(gridUnits.size(), strips.Count());
       for (int other = 1; other <= 4; ++other)
-        if (strips.Unit(other)) EXPECT_EQ(gridUnits.count(*strips.Unit(other)), 1);
+        if (strips.Unit(other)) {
+          EXPECT_EQ(gridUnits.count(*strips.Unit(other)), 1);
+        }
     }
     EXPECT_FALSE(strips.Remove(order.front()));  // deleted once only
   }
