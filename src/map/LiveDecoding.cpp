@@ -125,7 +125,7 @@ TLiveStatus DecodeLiveStatus(const QString &ttype, const QString &data, const QS
     case M::PX580: {
       c[11] = d.OnOff(d.F(0));
       const std::optional<double> state = Number(Hex(d.F(8)));
-      c[12] = state ? StateName(int(*state)) : QString();
+      c[12] = state && std::abs(*state) < 1e9 ? StateName(int(*state)) : QString();
       c[13] = na;
       c[14] = d.OnOff(d.Char(3, 7));
       c[15] = inputs == "25" ? d.OnOff(d.Char(3, 3)) : d.OffOn(d.Char(3, 6));
@@ -198,6 +198,7 @@ std::optional<TLiveAnswer> ParseLiveAnswer(const QByteArray &body, QString *why)
                               lng = Number(Text(a.json, "gm_lng"));
   if (!time || !lat || !lng) return refuse(QStringLiteral("no record (gm_time, gm_lat and gm_lng must be numbers)"));
   if (std::abs(*lat) > 90 || std::abs(*lng) > 180) return refuse(QStringLiteral("coordinates out of range"));
+  if (*time < 0 || *time > 253402300799) return refuse(QStringLiteral("gm_time is not a time of years 1970 to 9999"));
   a.time = qint64(*time);
   a.lat = *lat;
   a.lng = *lng;

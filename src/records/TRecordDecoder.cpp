@@ -57,6 +57,7 @@ TRecordDecoder::TRecordDecoder(const TTrackingSearch &search, const TColumnDefs 
 }
 
 std::string_view TRecordDecoder::Scratch(std::string_view text) {
+  if (text.empty()) return {};  // an analog value off the scale: no address, which memcpy must not get
   if (FScratchUsed + text.size() > FScratch.size()) return {};  // never with the short values written here
   char *dest = FScratch.data() + FScratchUsed;
   std::memcpy(dest, text.data(), text.size());

@@ -202,7 +202,10 @@ zip_int64_t ReadEntrySource(void *state, void *data, zip_uint64_t len, zip_sourc
 }
 
 std::string DescriptionText(const TReportTab &tab) {
-  const QString type = tab.Info.size() > 5 && tab.Info[5].size() > 1 ? tab.Info[5][1] : TypeCodes(tab.Model).first();
+  // The info grid's type code keeps which of the model's codes the tracker has;
+  // a loaded file's info grid may hold anything, so it is used only when it names the tab's model.
+  QString type = tab.Info.size() > 5 && tab.Info[5].size() > 1 ? tab.Info[5][1] : QString();
+  if (ModelOfTType(type) != tab.Model) type = TypeCodes(tab.Model).first();
   std::string text = "[report]\r\n";
   auto key = [&](const char *name, const QString &value) {
     text += name;

@@ -95,7 +95,7 @@ int TTextTable::AddRow(const std::string_view *cells, int count) {
   for (size_t i = 0; i < n; ++i) {
     if (i) *p++ = '\0';
     const std::string_view cell = cells[i];
-    if (cell.empty()) continue;  // an empty view may have no buffer at all (memcpy from null is undefined)
+    if (cell.empty()) continue;  // an empty view may have no address, which memcpy must not be given
     std::memcpy(p, cell.data(), cell.size());
     // A NUL inside a value would split the cell; it never occurs in text data.
     for (char *z = p, *end = p + cell.size(); (z = static_cast<char *>(std::memchr(z, '\0', static_cast<size_t>(end - z))));)

@@ -36,7 +36,15 @@ void TSyncRunLock::Acquire() {
     throw EDatabaseError(QStringLiteral("The lock file \"%1\" cannot be written.").arg(FileNameIn(FAccountPath)));
   qint64 pid = 0;
   QString host, application;
-  if (!FLock.getLockInfo(&pid, &host, &application)) pid = 0;
+  if (!FLock.getLockInfo(&pid, &host, &application)) {
+    // No holder in the file: a run is between creating it and writing itself
+    // in (holding the file's native lock meanwhile), or one was killed in
+    // between and left an empty file that no holder check ever finds stale.
+    // Removal takes the native lock first, so only the second is removed.
+    FLock.removeStaleLockFile();
+    if (FLock.tryLock(0)) return;
+    pid = 0;
+  }
   throw ESyncBusy(pid);
 }
 

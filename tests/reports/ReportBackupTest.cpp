@@ -168,6 +168,29 @@ TEST_F(BackupTest, OnOffTabComesBackWithItsFilterColumns) {
   for (int c = 0; c < 16; ++c) EXPECT_EQ(t.Main.Title(c), saved.Main.Title(c));
 }
 
+// The description's type comes from the info grid only when that names the
+// tab's model: the info grid of a loaded file may hold any text.
+TEST_F(BackupTest, TheTypeSavedIsOneOfTheTabsModel) {
+  const std::pair<const char *, QString> cases[] = {{"text", "x"}, {"another model's code", "9"}, {"empty", ""}};
+  for (const auto &[what, info] : cases) {
+    TReportTab saved = OnOffTab();
+    saved.Info[5][1] = info;
+    const std::vector<TReportTab> tabs = RoundTrip({&saved});
+    ASSERT_EQ(tabs.size(), 1u) << what;
+    EXPECT_EQ(tabs[0].Model, TTrackerModel::PX740) << what;
+    EXPECT_EQ(tabs[0].Info[5][1], info) << what;
+  }
+  // A model of several codes keeps the one its info grid names.
+  TReportTab zr = OnOffTab();
+  zr.Model = TTrackerModel::ZR;
+  zr.ReportIndex = ReportIndexOf(TTrackerModel::ZR, TReportKind::running);
+  zr.Info[5][1] = "3";
+  SaveBackup({&zr}, Path("code.obak"));
+  TEntries entries = ReadEntries(Path("code.obak"));
+  EXPECT_NE(Entry(entries, "ini0.ini").find("type=3\r\n"), std::string::npos);
+  EXPECT_EQ(LoadBackup(Path("code.obak"), Lang)[0].Model, TTrackerModel::ZR);
+}
+
 TEST_F(BackupTest, HistoricalTabKeepsEveryFilteredRecordAndPagesFromOne) {
   const TReportTab saved = HistoricalTab(1000);
   const std::vector<TReportTab> tabs = RoundTrip({&saved});

@@ -51,6 +51,12 @@ TEST(TextTable, RowsCellsAndFilter) {
   t.SortByColumn(2, true, true);
   EXPECT_EQ(t.Cell(1, 0), "Ivan");
   EXPECT_EQ(t.Cell(1, 3), "Olga 'O\"Neil'");  // empty (non-number) last
+  // Cells given as views without an address (empty on/off cells of a loaded backup).
+  const std::string_view views[] = {{}, "x", {}};
+  const int row = t.AddRow(views, 3);
+  EXPECT_EQ(t.Cell(0, row), "");
+  EXPECT_EQ(t.Cell(1, row), "x");
+  EXPECT_EQ(t.Cell(2, row), "");
 }
 
 // Live tracking writes the same rows every few seconds for hours: the bytes of

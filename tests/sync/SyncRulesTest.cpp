@@ -1,12 +1,16 @@
 // Rules of synchronisation that need no server: the guard's thresholds,
 // account dates, the privilege queries, the batch statement and the
-// journal-mode choice.
+// journal-mode choice, and the run lock's empty lock files.
+#include <sys/file.h>
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "storage/TConnection.h"
 #include "sync/SyncDatabases.h"
 #include "sync/SyncGuard.h"
 #include "sync/TSyncOneThread.h"
+#include "sync/TSyncRunLock.h"
 #include "sync/TSyncThread.h"
 #include "support/TestSupport.h"
 
@@ -121,6 +125,25 @@ TEST(SyncRules, NetworkFileSystemsKeepTheRollbackJournal) {
   auto db = OpenRecordDatabase(dir.filePath("t2"));
   EXPECT_EQ(db->ReadDataArray("PRAGMA journal_mode", 1).value(0), "wal");
   EXPECT_EQ(db->ReadDataArray("PRAGMA synchronous", 1).value(0), "1");  // NORMAL
+}
+
+// A run killed between creating its lock file and writing itself into it
+// leaves an empty file: taken over unless a live run still holds the file.
+TEST(SyncRules, AnEmptyLockFileIsTakenOverOnlyWhenNoRunHoldsIt) {
+  QTemporaryDir dir;
+  QFile empty(TSyncRunLock::FileNameIn(dir.path()));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  ASSERT_EQ(::flock(empty.handle(), LOCK_EX | LOCK_NB), 0);  // a run that is still writing itself in
+  {
+    TSyncRunLock lock(dir.path());
+    EXPECT_THROW(lock.Acquire(), ESyncBusy);
+  }
+  ASSERT_TRUE(QFileInfo::exists(empty.fileName()));
+  empty.close();  // the run is gone: the native lock with it
+  TSyncRunLock lock(dir.path());
+  EXPECT_NO_THROW(lock.Acquire());
+  TSyncRunLock second(dir.path());
+  EXPECT_THROW(second.Acquire(), ESyncBusy);
 }
 
 }  // namespace

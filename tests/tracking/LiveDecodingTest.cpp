@@ -87,6 +87,8 @@ TEST(LiveStatus, DecodedPerTrackerType) {
   EXPECT_EQ(s.cells[24], AnalogValue(1234));
   EXPECT_EQ(s.cells[25], AnalogValue(500));
   EXPECT_EQ(s.cells[31], "1F");
+  // A state field of many characters reads as a number beyond every state code.
+  EXPECT_EQ(DecodeLiveStatus("6", "1|x|8|0|0|12|1F|0|" + QString(12, 'A'), "", 25, 55, Lang).cells[12], "");
 }
 
 QByteArray Body(const char *json) { return QByteArray(json); }
@@ -94,7 +96,9 @@ QByteArray Body(const char *json) { return QByteArray(json); }
 TEST(LiveAnswers, OnlyAnswersWithANumericTimeAndPositionCount) {
   for (const char *bad : {"{}", "gm_time=<b>", "[1,2]", R"({"gm_time":"x","gm_lat":"1","gm_lng":"2"})",
                           R"({"gm_time":"1","gm_lat":"25,2","gm_lng":"2"})", R"({"gm_time":"1","gm_lat":"95","gm_lng":"2"})",
-                          R"({"gm_time":"1","gm_lat":"nan","gm_lng":"2"})"}) {
+                          R"({"gm_time":"1","gm_lat":"nan","gm_lng":"2"})",
+                          R"({"gm_time":"1e300","gm_lat":"1","gm_lng":"2"})",
+                          R"({"gm_time":"-5","gm_lat":"1","gm_lng":"2"})"}) {
     QString why;
     EXPECT_FALSE(ParseLiveAnswer(Body(bad), &why)) << bad;
     EXPECT_FALSE(why.isEmpty()) << bad;

@@ -162,15 +162,16 @@ void TMapToolsForm::BuildListPanels() {
   build("Pois", PoisPanel, EditPoiButton, NewPoiButton, PoiSearchEdit, PoisStringGrid, "Points of Interest");
   // A check box click (mouse or key) runs the click action once: cell clicks
   // on the check column are left to the check signals.
+  // Bindings are captured by copy (action = action): clang 14, of the sanitizer builds, captures no binding.
   using Action = void (TMapToolsForm::*)(int, int);
   for (const auto &[grid, action] :
        {std::pair<TStringGrid *, Action>{GeoFenceStringGrid, &TMapToolsForm::GeoFenceStringGridClick},
         std::pair<TStringGrid *, Action>{PoisStringGrid, &TMapToolsForm::PoisStringGridClick}}) {
-    connect(grid, &TStringGrid::CellClicked, this, [this, action](int col, int row) {
+    connect(grid, &TStringGrid::CellClicked, this, [this, action = action](int col, int row) {
       if (col != 1) (this->*action)(col, row);
     });
-    connect(grid, &TStringGrid::CheckClicked, this, [this, action](int row) { (this->*action)(1, row); });
-    connect(grid, &TStringGrid::TitleCheckClicked, this, [this, action] { (this->*action)(1, -1); });
+    connect(grid, &TStringGrid::CheckClicked, this, [this, action = action](int row) { (this->*action)(1, row); });
+    connect(grid, &TStringGrid::TitleCheckClicked, this, [this, action = action] { (this->*action)(1, -1); });
   }
   connect(GeoFenceEditButton, &QPushButton::clicked, this, [this] { GeoFenceEdit(TOperationType::otEdit); });
   connect(NewGeoFenceButton, &QPushButton::clicked, this, [this] { GeoFenceEdit(TOperationType::otNew); });
@@ -304,7 +305,7 @@ void TMapToolsForm::BuildOptionsPanels() {
       {CheckBoxBicycling, "BicyclingOn", "BicyclingOff"}};
   for (const auto &[box, on, off] : switches) {
     options->addWidget(box);
-    connect(box, &QCheckBox::clicked, this, [this, on, off](bool checked) { PageCall(checked ? on : off); });
+    connect(box, &QCheckBox::clicked, this, [this, on = on, off = off](bool checked) { PageCall(checked ? on : off); });
   }
   auto *buttons = new QHBoxLayout;
   RefreshButton = Named(new QPushButton("Refresh", MapOptionsPanel), "RefreshButton", "Refresh");
