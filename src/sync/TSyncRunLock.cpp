@@ -1,12 +1,17 @@
 #include "sync/TSyncRunLock.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 
 #include "storage/TConnection.h"
 
 namespace vantrel {
 
 namespace {
+constexpr qint64 CreationGraceMs = 100;
+
 std::string BusyText(qint64 pid) {
   std::string text = "another synchronisation of this account is running";
   if (pid > 0) text += " (process " + std::to_string(pid) + ")";
@@ -38,12 +43,16 @@ void TSyncRunLock::Acquire() {
   QString host, application;
   if (!FLock.getLockInfo(&pid, &host, &application)) {
     // No holder in the file: a run is between creating it and writing itself
-    // in (holding the file's native lock meanwhile), or one was killed in
-    // between and left an empty file that no holder check ever finds stale.
-    // Removal takes the native lock first, so only the second is removed.
-    FLock.removeStaleLockFile();
+    // in, or one was killed in between and left an empty file that no holder
+    // check ever finds stale. A live run takes the file's native lock right
+    // after creating it, and removal takes that lock first: a file made
+    // moments ago is given those moments, then removed only if no process holds it.
+    const QDateTime made = QFileInfo(FileNameIn(FAccountPath)).lastModified();
+    const qint64 age = made.isValid() ? made.msecsTo(QDateTime::currentDateTime()) : CreationGraceMs;
+    if (age >= 0 && age < CreationGraceMs) QThread::msleep(static_cast<unsigned long>(CreationGraceMs - age));
+    if (!FLock.getLockInfo(&pid, &host, &application)) FLock.removeStaleLockFile();
     if (FLock.tryLock(0)) return;
-    pid = 0;
+    if (!FLock.getLockInfo(&pid, &host, &application)) pid = 0;
   }
   throw ESyncBusy(pid);
 }
