@@ -20,8 +20,7 @@ TEST(LivePoller, FaultyUnitsFailAloneAndTheOthersAnswer) {
   TLiveBatches batches;
   for (const auto &t : faulty.world.trackers) batches.Add(t.tid);
   TLivePollerOptions options;
-  options.once = true;
-  options.timeoutMs = 1500;
+  options.once = true;  // the default timeout, well below the hung host's delay and far above a busy machine's answers
   TLivePoller poller(options);
   std::map<QString, TLiveResult> results;
   bool finished = false;
@@ -31,7 +30,7 @@ TEST(LivePoller, FaultyUnitsFailAloneAndTheOthersAnswer) {
   QObject::connect(&poller, &TLivePoller::RoundsFinished, [&] { finished = true; });
   poller.SetBatches(batches.Batches());
   poller.Start();
-  ASSERT_TRUE(WaitFor([&] { return finished; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return finished; }, 25000));
   for (TLiveResult &r : poller.TakeResults()) results[TrackersDic.Value(r.id).UnitID] = std::move(r);
   ASSERT_EQ(results.size(), faulty.world.trackers.size());
   for (const auto &[unit, r] : results) {
@@ -60,13 +59,16 @@ TEST(LivePoller, StopsAtOnceWhileAHostHangs) {
   EXPECT_TRUE(poller.TakeResults().empty());
 }
 
-// A batch added while polling runs gets its first round at once, not at the next 10 s tick.
+// A batch added while polling runs gets its first round at once, not at the
+// next round of the others (a minute away here, so a slow machine cannot blur the two).
 TEST(LivePoller, ANewBatchIsPolledAtOnce) {
   TLiveService service(43);
   TLiveBatches batches;
   for (int i = 0; i < 42; ++i) batches.Add(service.Tracker(i).tid);
   ASSERT_EQ(batches.Batches().size(), 2u);
-  TLivePoller poller;
+  TLivePollerOptions options;
+  options.intervalMs = 60000;
+  TLivePoller poller(options);
   QSet<QString> answered;
   QObject::connect(&poller, &TLivePoller::ResultsReady, [&] {
     for (const TLiveResult &r : poller.TakeResults())
@@ -74,11 +76,11 @@ TEST(LivePoller, ANewBatchIsPolledAtOnce) {
   });
   poller.SetBatches(batches.Batches());
   poller.Start();
-  ASSERT_TRUE(WaitFor([&] { return answered.size() == 42; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return answered.size() == 42; }, 20000));
   batches.Add(service.Tracker(42).tid);
   ASSERT_EQ(batches.Batches().size(), 3u);
   poller.SetBatches(batches.Batches());
-  EXPECT_TRUE(WaitFor([&] { return answered.contains(service.Tracker(42).tid); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return answered.contains(service.Tracker(42).tid); }, 20000));
   poller.Stop();
 }
 

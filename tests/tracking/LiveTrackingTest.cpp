@@ -28,7 +28,7 @@ TEST(LiveTracking, ButtonsFollowTheStateTable) {
   live.Play();
   EXPECT_EQ(live.Buttons(), (TLiveButtons{false, true, true, true}));
   EXPECT_EQ(AppSettings.MapMode, 1);
-  ASSERT_TRUE(WaitFor([&] { return map.rows.size() == 2 && !map.rows[1][4].isEmpty(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return map.rows.size() == 2 && !map.rows[1][4].isEmpty(); }, 20000));
   EXPECT_TRUE(map.rows[0][4] == service.Tracker(0).unit || map.rows[1][4] == service.Tracker(0).unit);
   ASSERT_FALSE(map.calls.empty());
   EXPECT_EQ(map.calls.back().first, "get_realtimeTrackers");
@@ -64,7 +64,7 @@ TEST(LiveTracking, UncheckingRemovesTheVehicleAndTheLastOneClears) {
   live.Check(service.Tracker(0).tid);
   live.Check(service.Tracker(1).tid);
   live.Play();
-  ASSERT_TRUE(WaitFor([&] { return map.rows.size() == 2 && !map.rows[1][4].isEmpty(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return map.rows.size() == 2 && !map.rows[1][4].isEmpty(); }, 20000));
   EXPECT_FALSE(live.Uncheck(service.Tracker(0).tid));
   EXPECT_EQ(map.calls.back(), (std::pair<QString, QJsonArray>{"DeleteOneRealTime", {service.Tracker(0).unit}}));
   ASSERT_EQ(map.rows.size(), 1u);

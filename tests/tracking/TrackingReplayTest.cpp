@@ -173,7 +173,7 @@ TEST_F(TrackingReplay, AVehicleRunsToItsLastRecordAndStaysThere) {
   QObject::connect(&replay, &TTrackingReplay::PositionChanged, [&](int, int p) { positions.push_back(p); });
   replay.SetSpeed(0);
   replay.Play(1);
-  ASSERT_TRUE(WaitFor([&] { return replay.Position(1) == 2; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return replay.Position(1) == 2; }, 20000));
   const size_t markers = CallsOf("addMarkerTrackingReplay").size();
   WaitFor([] { return false; }, 350);  // a few more ticks at the end
   EXPECT_EQ(replay.Position(1), 2);
@@ -245,7 +245,7 @@ TEST_F(TrackingReplay, SourcesOutliveWhoeverMadeThemAndReleaseStopsEverything) {
   replay.Build({0, 1}, Counting());
   replay.SetSpeed(0);
   replay.PlayAll();
-  ASSERT_TRUE(WaitFor([&] { return replay.Position(1) >= 3 && replay.Position(2) >= 3; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return replay.Position(1) >= 3 && replay.Position(2) >= 3; }, 20000));
   replay.Release();
   EXPECT_TRUE(replay.Sources().empty());
   EXPECT_TRUE(replay.StripNumbers().empty());

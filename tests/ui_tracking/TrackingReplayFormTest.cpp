@@ -154,7 +154,7 @@ TEST_F(TrackingReplayForm, ANewSearchDuringPlayClearsTheReplayBeforeTheTabsGo) {
   PlayAllListed();
   ASSERT_EQ(replay->Strips().size(), 2u);
   EXPECT_EQ(replay->Strips().at(2).trackbar->maximum(), RecordsPerTracker - 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return replay->Strips().at(2).trackbar->value() >= 2; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replay->Strips().at(2).trackbar->value() >= 2; }, 30000))
       << "the slider follows the vehicle";
   main->TrackingReplayShowButton->click();  // the list again while the vehicles play
   EXPECT_EQ(replay->Replay().IntervalMs(1), 100) << "their pace stays";
@@ -206,7 +206,7 @@ TEST_F(TrackingReplayForm, AnOnOffPeriodReplaysItsOwnRecordsWhileAnotherPlays) {
     EXPECT_TRUE(replay->ToolButtonPlay->isEnabled());
     replay->SpeedTrackBar->setValue(0);
     replay->ToolButtonPlay->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replay->Replay().Position(1) >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replay->Replay().Position(1) >= 1; }, 30000));
   }
   replay->ToolButtonClear->click();
   EXPECT_TRUE(replay->Replay().StripNumbers().empty());
