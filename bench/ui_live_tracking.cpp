@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchMapWindow.h"
 #include "BenchWait.h"
 #include "SimHttp.h"
 #include "map/TLiveTracking.h"
@@ -37,34 +38,19 @@ using namespace vantrel;
 namespace {
 
 // The map window, counting the units written into its grid.
-class TCountingMap : public ITrackingMap {
+class TCountingMap : public bench::TPassingMap {
  public:
-  explicit TCountingMap(TMapToolsForm &form) : FForm(form) {}
-  void PageCall(const QString &f, const QJsonArray &a) override { FForm.PageCall(f, a); }
-  QString PageValue(const QString &f) const override { return FForm.PageValue(f); }
-  void AskPageValue(const QString &f, const QString &field, std::function<void(const QString &)> a) override {
-    FForm.AskPageValue(f, field, std::move(a));
-  }
-  int TrackingRowCount() const override { return FForm.TrackingRowCount(); }
-  QString TrackingCell(int c, int r) const override { return FForm.TrackingCell(c, r); }
+  using TPassingMap::TPassingMap;
   int WriteTrackingRow(int row, const TTrackingCells &cells) override {
     Units.insert(cells[4]);
     if (Units.size() == Wanted) LastDrawn = Clock->elapsed();
-    return FForm.WriteTrackingRow(row, cells);
+    return TPassingMap::WriteTrackingRow(row, cells);
   }
-  bool TrackingRowFollowed(int r) const override { return FForm.TrackingRowFollowed(r); }
-  void RemoveTrackingRow(int r) override { FForm.RemoveTrackingRow(r); }
-  void ResetTrackingGrid() override { FForm.ResetTrackingGrid(); }
-  void ClearMap() override { FForm.ClearMap(); }
-  std::vector<TGFObj> CheckedGeofences() const override { return FForm.CheckedGeofences(); }
 
   QSet<QString> Units;  // drawn in the current round
   qsizetype Wanted = 0;
   const QElapsedTimer *Clock = nullptr;
   qint64 LastDrawn = 0;  // on Clock, when the round's last vehicle was drawn
-
- private:
-  TMapToolsForm &FForm;
 };
 
 }  // namespace
@@ -77,13 +63,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   AppSettings.AppPath = dir.path() + "/";
   TMapToolsForm form(nullptr, true);
-  form.BrowserPanel->setParent(nullptr);
-  form.BrowserPanel->resize(1200, 800);
-  form.BrowserPanel->show();
-  if (!bench::RunUntil([&] { return form.Host()->IsReady(); }, 120000)) {
-    std::printf("the page did not load\n");
-    return 1;
-  }
+  if (!bench::ShowMapWindow(form)) return 1;
 
   // The live-data host of a world with the trackers asked for, on its own thread.
   sim::TSimParams params;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchMapWindow.h"
 #include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
@@ -62,14 +63,8 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   AppSettings.AppPath = dir.path() + "/";
   TMapToolsForm form(nullptr, true);
-  form.BrowserPanel->setParent(nullptr);
-  form.BrowserPanel->resize(1200, 800);
-  form.BrowserPanel->show();
+  if (!bench::ShowMapWindow(form)) return 1;
   TMapPageHost *host = form.Host();
-  if (!bench::RunUntil([host] { return host->IsReady(); }, 120000)) {
-    std::printf("the page did not load\n");
-    return 1;
-  }
   std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
 
   TProbe probe;

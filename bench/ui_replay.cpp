@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "BenchMapWindow.h"
 #include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/TTrackingReplay.h"
@@ -58,35 +59,17 @@ TReplaySource Vehicle(int n) {
 }
 
 // The map window, timing each tick: from the slider's step to its grid row written.
-class TTimingMap : public ITrackingMap {
+class TTimingMap : public bench::TPassingMap {
  public:
-  explicit TTimingMap(TMapToolsForm &form) : FForm(form) {}
-  void PageCall(const QString &f, const QJsonArray &a) override { FForm.PageCall(f, a); }
-  void SendReplayPath(TReplayPathReader reader, const QString &colour) override {
-    FForm.SendReplayPath(std::move(reader), colour);
-  }
-  QString PageValue(const QString &f) const override { return FForm.PageValue(f); }
-  void AskPageValue(const QString &f, const QString &field, std::function<void(const QString &)> a) override {
-    FForm.AskPageValue(f, field, std::move(a));
-  }
-  int TrackingRowCount() const override { return FForm.TrackingRowCount(); }
-  QString TrackingCell(int c, int r) const override { return FForm.TrackingCell(c, r); }
+  using TPassingMap::TPassingMap;
   int WriteTrackingRow(int row, const TTrackingCells &cells) override {
-    const int written = FForm.WriteTrackingRow(row, cells);
+    const int written = TPassingMap::WriteTrackingRow(row, cells);
     if (Tick.isValid()) TickMs.push_back(double(Tick.nsecsElapsed()) / 1e6), Tick.invalidate();
     return written;
   }
-  bool TrackingRowFollowed(int r) const override { return FForm.TrackingRowFollowed(r); }
-  void RemoveTrackingRow(int r) override { FForm.RemoveTrackingRow(r); }
-  void ResetTrackingGrid() override { FForm.ResetTrackingGrid(); }
-  void ClearMap() override { FForm.ClearMap(); }
-  std::vector<TGFObj> CheckedGeofences() const override { return FForm.CheckedGeofences(); }
 
   QElapsedTimer Tick;  // started by a tick, read when its row is written
   std::vector<double> TickMs;
-
- private:
-  TMapToolsForm &FForm;
 };
 
 }  // namespace
@@ -101,13 +84,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   AppSettings.AppPath = dir.path() + "/";
   TMapToolsForm form(nullptr, true);
-  form.BrowserPanel->setParent(nullptr);
-  form.BrowserPanel->resize(1200, 800);
-  form.BrowserPanel->show();
-  if (!bench::RunUntil([&] { return form.Host()->IsReady(); }, 120000, 5)) {
-    std::printf("the page did not load\n");
-    return 1;
-  }
+  if (!bench::ShowMapWindow(form, 5)) return 1;
   // The longest hand-over of one statement to the web view (the path goes in many).
   double longestScript = 0;
   size_t scripts = 0;
