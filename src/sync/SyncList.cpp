@@ -69,6 +69,9 @@ QString FolderEditRefusal(const QStringList &listed, const QString &oldPath, con
   if (newPath.isEmpty()) return QStringLiteral("Choose a folder first: a data folder cannot be empty.");
   for (const QString &p : listed)
     if (p == newPath && p != oldPath) return QStringLiteral("\"%1\" is already a data folder.").arg(newPath);
+  // The account folder is made inside it, one level only: a missing data folder
+  // would only show later, as a synchronisation that cannot open its database.
+  if (!QFileInfo(newPath).isDir()) return QStringLiteral("\"%1\" is not an existing folder.").arg(newPath);
   return {};
 }
 

@@ -72,8 +72,9 @@ std::vector<TPickEntry> ReadCollectionsList(TConnection &info, const QString &db
 
 // A data folder as stored: absolute and clean ("" for an empty text).
 QString CleanFolderPath(const QString &path);
-// Why a listed folder may not be renamed to newPath ("" when it may): an
-// empty path, or one already listed under another entry.
+// Why a folder may not be listed as newPath, added (oldPath empty) or renamed
+// from oldPath ("" when it may): an empty path, one already listed under
+// another entry, or one that is not an existing folder.
 QString FolderEditRefusal(const QStringList &listed, const QString &oldPath, const QString &newPath);
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 // The synchronisation list's drawing rules and the data-folder edit rule.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "storage/Schemas.h"
@@ -148,11 +149,16 @@ TEST(SyncList, DataFolderPathsAndEditRefusals) {
   EXPECT_EQ(CleanFolderPath("   "), "");
   EXPECT_EQ(CleanFolderPath("/data//x/../y/"), "/data/y");
   EXPECT_TRUE(CleanFolderPath("rel/dir").startsWith('/'));
-  const QStringList listed = {"/a", "/b"};
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString a = dir.path() + "/a", b = dir.path() + "/b", c = dir.path() + "/c", missing = dir.path() + "/none";
+  for (const QString &p : {a, b, c}) ASSERT_TRUE(QDir().mkpath(p));
+  const QStringList listed = {a, b};
   struct TCase {
     QString from, to;
     bool refused;
-  } cases[] = {{"/a", "", true}, {"/a", "/b", true}, {"/a", "/a", false}, {"/a", "/c", false}};
-  for (const TCase &c : cases)
-    EXPECT_EQ(!FolderEditRefusal(listed, c.from, c.to).isEmpty(), c.refused) << c.to.toStdString();
+  } cases[] = {{a, "", true},    {a, b, true},    {a, a, false},      {a, c, false},
+               {"", c, false},   {"", b, true},   {a, missing, true}, {"", missing, true}};  // "" from: an addition
+  for (const TCase &t : cases)
+    EXPECT_EQ(!FolderEditRefusal(listed, t.from, t.to).isEmpty(), t.refused) << t.to.toStdString();
 }

@@ -193,6 +193,12 @@ TEST_F(SyncWindow, DataFolderAddEditRefusalsAndDeletingTheLastFolder) {
     CloseBoxes();
     EXPECT_EQ(ListedFolders(), (QStringList{first, second})) << to.toStdString();
   }
+  // A folder that does not exist is refused when it is added, not when a round cannot open it.
+  Window->DestEdit->setText(first + "/missing");
+  Window->AddBtn->click();
+  ASSERT_EQ(OpenBoxes().size(), 1);
+  CloseBoxes();
+  EXPECT_EQ(ListedFolders(), (QStringList{first, second}));
 
   ASSERT_EQ(RunRound(), soCompleted);
   EXPECT_EQ(Window->SyncStringGrid->RowCount(), 2);

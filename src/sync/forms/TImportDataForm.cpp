@@ -279,6 +279,12 @@ void TImportDataForm::BrowseButtonClick() {
 void TImportDataForm::AddBtnClick() {
   const QString path = CleanFolderPath(DestEdit->text());
   if (path.isEmpty()) return;
+  if (!FolderPaths().contains(path)) {
+    if (const QString why = FolderEditRefusal(FolderPaths(), {}, path); !why.isEmpty()) {
+      OpenMessage(this, QMessageBox::Information, why);
+      return;
+    }
+  }
   try {
     if (!FolderPaths().contains(path)) {
       AddDataFolder(path, ShownAccount());
