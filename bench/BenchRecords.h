@@ -34,6 +34,34 @@ class TRecordFileWriter {
   std::unique_ptr<TPreparedStatement> FInsert;
 };
 
+// n records of one PX740 tracker, one every interval seconds from start: runs of
+// driving and parking, events, inputs.
+inline void WritePx740Records(const QString &path, int n, int64_t start, int interval) {
+  TRecordFileWriter file(path);
+  double odo = 1000;
+  std::vector<std::string> v(8);
+  for (int i = 0; i < n; ++i) {
+    const bool moving = (i / 40) % 3 != 0;
+    const int speed = moving ? 30 + i % 70 : 0;
+    odo += speed * interval / 3600.0;
+    v[0] = std::to_string(i + 1);
+    v[1] = std::to_string(start + int64_t(i) * interval);
+    v[2] = "24." + std::to_string(400000 + i % 99991);
+    v[3] = "54." + std::to_string(300000 + i % 77773);
+    v[4] = std::to_string(speed);
+    v[5] = std::to_string(i % 360);
+    v[6] = std::to_string(odo);
+    v[7] = "1," +
+           std::to_string(i % 500 == 0     ? 23
+                          : i % 500 == 250 ? 22
+                                           : 35) +
+           ",9,20,0,1,0,0,0," + std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," +
+           (moving ? "1" : std::to_string((i / 13) % 2)) + ",0,0,0,0,0,0,3E8";
+    file.Add(v);
+  }
+  file.Commit();
+}
+
 // The account folder root + "/acc" with an information database that lists
 // tracker t1 (unit u1, vehicle V1, driver D1, PX740, record database trk_t1).
 inline QString MakeOneTrackerAccount(const QString &root) {

@@ -1,10 +1,12 @@
 #pragma once
 // Figures every benchmark reports: the median of its runs, the machine's load
-// average, the process's resident memory and the calling thread's processor time.
+// average, wall and processor time, and the process's resident memory (now
+// and its peak since a reset).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -29,6 +31,33 @@ inline double RssMB() {
   for (const QByteArray &line : f.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
   return -1;
+}
+
+// Seconds of wall time since a point taken with steady_clock::now().
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Processor seconds of the process (user + system, all threads): steadier than
+// wall time while other builds load the machine.
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Peak resident memory since the last ResetPeak (or the start), in MB; -1 when unknown.
+inline double PeakMB() {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+  return -1;
+}
+// Starts a new peak (the next step's own).
+inline void ResetPeak() {
+  QFile f("/proc/self/clear_refs");
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 // Processor time this thread has used, in milliseconds.

@@ -29,18 +29,6 @@ namespace {
 
 constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// CPU seconds of the process: the writing is single-threaded, and on a loaded
-// machine its wall time mostly measures the wait for a core.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // A PX740 tracker driving and parking every ten seconds.
 void WriteRecords(const QString &path, int n) {
   bench::TRecordFileWriter file(path);
@@ -67,7 +55,7 @@ void WriteRecords(const QString &path, int n) {
 // sheet's grid cells are (the cell style is written into every cell's XML and
 // costs the library as much as the text); else the texts alone.
 double RawWorkbook(const TReportTab &tab, const std::vector<int> &columns, const QString &path, bool formatted) {
-  const double start = CpuSeconds();
+  const double start = bench::CpuSeconds();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;
@@ -96,7 +84,7 @@ double RawWorkbook(const TReportTab &tab, const std::vector<int> &columns, const
     }
   }
   workbook_close(book);
-  return CpuSeconds() - start;
+  return bench::CpuSeconds() - start;
 }
 
 }  // namespace
@@ -123,7 +111,7 @@ int main(int argc, char **argv) {
   auto started = std::chrono::steady_clock::now();
   auto tab =
       std::make_shared<const TReportTab>(HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria));
-  const double report = Seconds(started);
+  const double report = bench::Seconds(started);
   std::printf("historical report: %d records in %.2f s, load %s\n", tab->Records->DataRowCount(), report,
               qPrintable(bench::LoadAverage()));
 
@@ -141,16 +129,16 @@ int main(int argc, char **argv) {
     plain.push_back(RawWorkbook(*tab, columns, rawPath, false));
     started = std::chrono::steady_clock::now();
     raw.push_back(RawWorkbook(*tab, columns, rawPath, true));
-    const double rawWall = Seconds(started);
+    const double rawWall = bench::Seconds(started);
     started = std::chrono::steady_clock::now();
-    const double cpu = CpuSeconds();
+    const double cpu = bench::CpuSeconds();
     ExportReportsToWorkbook({ReportSheetOf(tab, {}, lang, 0)}, labels, QImage(), ourPath);
-    ours.push_back(CpuSeconds() - cpu);
+    ours.push_back(bench::CpuSeconds() - cpu);
     ratio.push_back(ours.back() / raw.back());
     plainRatio.push_back(ours.back() / plain.back());
     std::printf(
         "  run %d: raw cpu %.2f s (wall %.2f s, %lld MB), ours cpu %.2f s (wall %.2f s, %lld MB), %.2f x, load %s\n",
-        k + 1, raw.back(), rawWall, QFile(rawPath).size() >> 20, ours.back(), Seconds(started),
+        k + 1, raw.back(), rawWall, QFile(rawPath).size() >> 20, ours.back(), bench::Seconds(started),
         QFile(ourPath).size() >> 20, ratio.back(), qPrintable(bench::LoadAverage()));
     QFile::remove(rawPath);
     QFile::remove(ourPath);
@@ -175,7 +163,7 @@ int main(int argc, char **argv) {
       p.scale(96 / TReportPrinter::UnitsPerInch, 96 / TReportPrinter::UnitsPerInch);
       printer.PaintPage(p, 0);
     }
-    first.push_back(Seconds(started));
+    first.push_back(bench::Seconds(started));
     // Pages far into the report cost the same and hold nothing more.
     for (const int page : {printer.PageCount() / 2, printer.PageCount() - 1}) {
       QPainter p(&image);

@@ -25,10 +25,6 @@ namespace {
 constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
 constexpr int64_t Year = 365 * 86400;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void WriteYear(const QString &path, int n) {
   bench::TRecordFileWriter file(path);
   const int64_t step = Year / n;
@@ -60,7 +56,7 @@ double RawQuery(const QString &path, bool indexed, int64_t from, int64_t to) {
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) sqlite3_column_text(stmt, c);
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  return Seconds(start);
+  return bench::Seconds(start);
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ int main(int argc, char **argv) {
   const QString file = account + "/trk_t1";
   auto start = std::chrono::steady_clock::now();
   WriteYear(file, n);
-  std::printf("records: %d over one year written in %.2f s\n", n, Seconds(start));
+  std::printf("records: %d over one year written in %.2f s\n", n, bench::Seconds(start));
 
   TReportSource source;
   source.DataFolders = {dir.path()};
@@ -89,13 +85,13 @@ int main(int argc, char **argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const TReportTab tab = HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria);
     rows = tab.Records->DataRowCount();
-    return Seconds(t0);
+    return bench::Seconds(t0);
   };
   // The first read of the stored file creates its time index.
   int rows = 0;
   start = std::chrono::steady_clock::now();
   report(Start, Start + 60, rows);
-  std::printf("first read (creates the time index): %.3f s\n", Seconds(start));
+  std::printf("first read (creates the time index): %.3f s\n", bench::Seconds(start));
 
   const int64_t dayFrom = Start + 180 * 86400, dayTo = dayFrom + 86400 - 1;
   std::vector<double> day, year, rawBefore, rawAfter;

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "BenchStats.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
 #include "BenchRecords.h"
@@ -25,57 +26,6 @@ namespace {
 
 constexpr int64_t Start = 1767225600;  // 2026-01-01 00:00 UTC
 constexpr int Interval = 10;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// CPU seconds of the process (user + system): steadier than wall time on a busy machine.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Peak resident memory since the last reset, in MB; the reset starts a new step.
-void ResetPeak() {
-  QFile f("/proc/self/clear_refs");
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-double PeakMB() {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-  return -1;
-}
-
-// One PX740 tracker: runs of driving and parking, events, inputs.
-void WriteRecords(const QString &path, int n) {
-  bench::TRecordFileWriter file(path);
-  double odo = 1000;
-  std::vector<std::string> v(8);
-  for (int i = 0; i < n; ++i) {
-    const bool moving = (i / 40) % 3 != 0;
-    const int speed = moving ? 30 + i % 70 : 0;
-    odo += speed * Interval / 3600.0;
-    v[0] = std::to_string(i + 1);
-    v[1] = std::to_string(Start + int64_t(i) * Interval);
-    v[2] = "24." + std::to_string(400000 + i % 99991);
-    v[3] = "54." + std::to_string(300000 + i % 77773);
-    v[4] = std::to_string(speed);
-    v[5] = std::to_string(i % 360);
-    v[6] = std::to_string(odo);
-    v[7] = "1," +
-           std::to_string(i % 500 == 0     ? 23
-                          : i % 500 == 250 ? 22
-                                           : 35) +
-           ",9,20,0,1,0,0,0," + std::to_string((i / 700) % 2) + ",0,0,0,0,0,0,0,1," +
-           (moving ? "1" : std::to_string((i / 13) % 2)) + ",0,0,0,0,0,0,3E8";
-    file.Add(v);
-  }
-  file.Commit();
-}
 
 // The statement the loader runs, every column read as text.
 double RawScan(const QString &path, int64_t from, int64_t to, int64_t &rows) {
@@ -100,7 +50,7 @@ double RawScan(const QString &path, int64_t from, int64_t to, int64_t &rows) {
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   if (bytes == 0) std::puts("(no bytes read)");
-  return Seconds(start);
+  return bench::Seconds(start);
 }
 
 }  // namespace
@@ -111,8 +61,8 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   const QString account = bench::MakeOneTrackerAccount(dir.path());
   auto start = std::chrono::steady_clock::now();
-  WriteRecords(account + "/trk_t1", n);
-  std::printf("records: %d written in %.2f s\n", n, Seconds(start));
+  bench::WritePx740Records(account + "/trk_t1", n, Start, Interval);
+  std::printf("records: %d written in %.2f s\n", n, bench::Seconds(start));
 
   TReportSource source;
   source.DataFolders = {dir.path()};
@@ -125,56 +75,56 @@ int main(int argc, char **argv) {
   choices.ToPicker = UnixSecondsToDateTime(Start + int64_t(n) * Interval);
   const int64_t from = Start, to = Start + int64_t(n) * Interval;
 
-  ResetPeak();
+  bench::ResetPeak();
   int64_t rows = 0;
-  double cpu = CpuSeconds();
+  double cpu = bench::CpuSeconds();
   double raw = 1, rawCpu = 1;
   if (steps.contains("raw")) {
     raw = RawScan(account + "/trk_t1", from, to, rows);
-    rawCpu = CpuSeconds() - cpu;
-    const double rawPeak = PeakMB();
+    rawCpu = bench::CpuSeconds() - cpu;
+    const double rawPeak = bench::PeakMB();
     std::printf("raw sqlite3 scan:      %8.3f s (cpu %.3f s)  %lld rows  peak %.0f MB\n", raw, rawCpu,
                 static_cast<long long>(rows), rawPeak);
   }
 
-  ResetPeak();
+  bench::ResetPeak();
   start = std::chrono::steady_clock::now();
-  cpu = CpuSeconds();
+  cpu = bench::CpuSeconds();
   TTrackingSearch criteria;
   double historical = 1, historicalCpu = 1;
   if (steps.contains("historical")) {
     const TReportTab tab = HistoricalReport({"t1", "u1", "V1", "D1", "5"}, choices, source, criteria);
-    historical = Seconds(start);
-    historicalCpu = CpuSeconds() - cpu;
+    historical = bench::Seconds(start);
+    historicalCpu = bench::CpuSeconds() - cpu;
     std::printf(
         "historical report:     %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB  (%.2f x raw, cpu %.2f x; grid %.0f MB)\n",
-        historical, historicalCpu, tab.Records->DataRowCount(), PeakMB(), historical / raw, historicalCpu / rawCpu,
+        historical, historicalCpu, tab.Records->DataRowCount(), bench::PeakMB(), historical / raw, historicalCpu / rawCpu,
         tab.Records->Rows.MemoryBytes() / 1048576.0);
   }
 
-  ResetPeak();
+  bench::ResetPeak();
   choices.ReportIndex = 1;
   choices.Split = "d";
   start = std::chrono::steady_clock::now();
-  cpu = CpuSeconds();
+  cpu = bench::CpuSeconds();
   if (steps.contains("daily")) {
     const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
-    const double onoff = Seconds(start), onoffCpu = CpuSeconds() - cpu;
+    const double onoff = bench::Seconds(start), onoffCpu = bench::CpuSeconds() - cpu;
     std::printf(
         "running/parking daily: %8.3f s (cpu %.3f s)  %d rows, %lld days  peak %.0f MB  (%.2f x historical, cpu %.2f "
         "x)\n",
-        onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), PeakMB(),
+        onoff, onoffCpu, tab.Main.DataRowCount(), static_cast<long long>(tab.Summary[0].size() - 1), bench::PeakMB(),
         onoff / historical, onoffCpu / historicalCpu);
   }
   // One segment over the whole span: the largest record grid and period table an on/off report holds.
-  ResetPeak();
+  bench::ResetPeak();
   choices.Split = "";
   start = std::chrono::steady_clock::now();
-  cpu = CpuSeconds();
+  cpu = bench::CpuSeconds();
   if (steps.contains("whole")) {
     const TReportTab tab = OnOffReport({"t1", "u1", "V1", "D1", "5"}, choices, source);
-    std::printf("running/parking whole: %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB\n", Seconds(start),
-                CpuSeconds() - cpu, tab.Main.DataRowCount(), PeakMB());
+    std::printf("running/parking whole: %8.3f s (cpu %.3f s)  %d rows  peak %.0f MB\n", bench::Seconds(start),
+                bench::CpuSeconds() - cpu, tab.Main.DataRowCount(), bench::PeakMB());
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
 #include "storage/TRowInserter.h"
@@ -29,10 +30,6 @@ std::vector<Row> MakeRows(int n) {
   return rows;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 double Raw(const QString &path, const std::vector<Row> &rows) {
   sqlite3 *db = nullptr;
   sqlite3_open(path.toUtf8().constData(), &db);
@@ -51,7 +48,7 @@ double Raw(const QString &path, const std::vector<Row> &rows) {
   }
   sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
   sqlite3_finalize(stmt);
-  const double s = Seconds(start);
+  const double s = bench::Seconds(start);
   sqlite3_close(db);
   return s;
 }
@@ -75,7 +72,7 @@ double Inserter(const QString &path, const std::vector<Row> &rows, bool textPath
     }
   }
   db->InsertData("END");
-  return Seconds(start);
+  return bench::Seconds(start);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchStats.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConnection.h"
@@ -29,10 +30,6 @@
 using namespace vantrel;
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 struct TServerEnv {
   QString host, user, password;
@@ -182,7 +179,7 @@ int main(int argc, char **argv) {
   auto timed = [&](const char *what, auto &&body) {
     const auto start = std::chrono::steady_clock::now();
     body();
-    const double sec = Seconds(start);
+    const double sec = bench::Seconds(start);
     std::printf("  %-28s %8.2f s %10.0f records/s\n", what, sec, total / sec);
     return total / sec;
   };
