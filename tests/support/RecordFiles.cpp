@@ -35,4 +35,37 @@ QString WriteAccountFolder(const QString &dataFolder, const QString &accountDb,
   return folder;
 }
 
+void SignInOwner(const QString &appFolder) {
+  AppSettings.AppPath = appFolder + "/";
+  AppSettings.TimeZone = 0;
+  AppSettings.ActiveUser.id = "uid1";
+  AppSettings.ActiveUser.priv = "1";
+  AppSettings.ActiveUser.DB = "acc1";
+}
+
+TTrackerObj OwnerTracker(int k) {
+  const QString n = QString::number(k);
+  TTrackerObj t;
+  t.id = "t" + n;
+  t.UnitID = "u" + n;
+  t.VehicleReg = "V" + n;
+  t.drivername = "D" + n;
+  t.ttype = "5";
+  t.users = "UID1";
+  return t;
+}
+
+void OpenOwnerInfo(const QString &account) {
+  InfoConnection = TConnection::Sqlite(account + "/info");
+  InfoConnection->Connect(true);
+  InfoConnection->InsertData(Schemas::CreateUsrs);
+  InfoConnection->InsertData("insert into usrs (uid, username, main) values ('uid1', 'Owner', '')");
+}
+
+void SignOutOwner() {
+  InfoConnection.reset();
+  TrackersDic.Clear();
+  AppSettings.ActiveUser = {};
+}
+
 }  // namespace vantrel::test

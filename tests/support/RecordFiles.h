@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "storage/SharedModel.h"
+
 namespace vantrel::test {
 
 struct TStoredRecord {
@@ -26,5 +28,15 @@ struct TStoredTracker {
 // Creates the account folder (folder + "/" + accountDb) and its "info" with the trackers.
 QString WriteAccountFolder(const QString &dataFolder, const QString &accountDb,
                            const std::vector<TStoredTracker> &trackers);
+
+// The window tests' account "acc1": its owner "uid1" (master) signed in, the
+// program's folder at appFolder, times shown in UTC.
+void SignInOwner(const QString &appFolder);
+// Tracker t<k> of that account: unit u<k>, vehicle V<k>, driver D<k>, type "5", user "UID1".
+TTrackerObj OwnerTracker(int k);
+// The account's information database open as InfoConnection, with the owner's user row.
+void OpenOwnerInfo(const QString &account);
+// Nobody signed in, no trackers, no information database open.
+void SignOutOwner();
 
 }  // namespace vantrel::test

@@ -183,11 +183,7 @@ TEST_F(ChartsFormTest, ZoomRedrawsAndThePictureIsSavedAsBmp) {
 TEST(ChartFromSearch, DailyReportOfTwoTrackersGivesTwoSeriesOfThreeDays) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  AppSettings.AppPath = folder.path() + "/";
-  AppSettings.TimeZone = 0;
-  AppSettings.ActiveUser.id = "uid1";
-  AppSettings.ActiveUser.priv = "1";
-  AppSettings.ActiveUser.DB = "acc1";
+  test::SignInOwner(folder.path());
   const QString account = test::WriteAccountFolder(folder.path(), "acc1",
                                                    {{"t1", "u1", "V1", "D1", "5", "trk_t1", "100", "0", "", ""},
                                                     {"t2", "u2", "V2", "D2", "5", "trk_t2", "100", "0", "", ""}});
@@ -202,22 +198,12 @@ TEST(ChartFromSearch, DailyReportOfTwoTrackersGivesTwoSeriesOfThreeDays) {
       r.data = QStringLiteral("1,35,9,20,0,1,0,0,0,%1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0").arg(i % 2);
       records.push_back(r);
     }
-    const QString id = "t" + QString::number(k);
-    test::WriteRecords(account + "/trk_" + id, records);
-    TTrackerObj t;
-    t.id = id;
-    t.UnitID = "u" + QString::number(k);
-    t.VehicleReg = "V" + QString::number(k);
-    t.drivername = "D" + QString::number(k);
-    t.ttype = "5";
-    t.users = "uid1";
-    trackers.insert(id, t);
+    const TTrackerObj t = test::OwnerTracker(k);
+    test::WriteRecords(account + "/trk_" + t.id, records);
+    trackers.insert(t.id, t);
   }
   TrackersDic.Assign(trackers);
-  InfoConnection = TConnection::Sqlite(account + "/info");
-  InfoConnection->Connect(true);
-  InfoConnection->InsertData(Schemas::CreateUsrs);
-  InfoConnection->InsertData("insert into usrs (uid, username, main) values ('uid1', 'Owner', '')");
+  test::OpenOwnerInfo(account);
   {
     TMainForm main;
     auto *form = new TSearchPanelsForm(&main);
@@ -282,9 +268,7 @@ TEST(ChartFromSearch, DailyReportOfTwoTrackersGivesTwoSeriesOfThreeDays) {
     EXPECT_EQ(form->OPageControl->count(), 2);
     EXPECT_FALSE(form->ChartToolBarButton->isEnabled());
   }
-  InfoConnection.reset();
-  TrackersDic.Clear();
-  AppSettings.ActiveUser = {};
+  test::SignOutOwner();
 }
 
 }  // namespace

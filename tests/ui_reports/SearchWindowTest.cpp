@@ -57,11 +57,7 @@ class SearchWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
-    AppSettings.AppPath = folder.path() + "/";
-    AppSettings.TimeZone = 0;
-    AppSettings.ActiveUser.id = "uid1";
-    AppSettings.ActiveUser.priv = "1";
-    AppSettings.ActiveUser.DB = "acc1";
+    test::SignInOwner(folder.path());
     const QString account = test::WriteAccountFolder(folder.path(), "acc1",
                                                      {{"t1", "u1", "V1", "D1", "5", "trk_t1", "100", "0", "", ""},
                                                       {"t2", "u2", "V2", "D2", "5", "trk_t2", "100", "0", "", ""},
@@ -78,22 +74,12 @@ class SearchWindowTest : public testing::Test {
         r.data = QStringLiteral("1,35,9,20,0,1,0,0,0,%1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0").arg(i % 2);
         records.push_back(r);
       }
-      const QString id = "t" + QString::number(k);
-      test::WriteRecords(account + "/trk_" + id, records);
-      TTrackerObj t;
-      t.id = id;
-      t.UnitID = "u" + QString::number(k);
-      t.VehicleReg = "V" + QString::number(k);
-      t.drivername = "D" + QString::number(k);
-      t.ttype = "5";
-      t.users = "UID1";
-      trackers.insert(id, t);
+      const TTrackerObj t = test::OwnerTracker(k);
+      test::WriteRecords(account + "/trk_" + t.id, records);
+      trackers.insert(t.id, t);
     }
     TrackersDic.Assign(trackers);
-    InfoConnection = TConnection::Sqlite(account + "/info");
-    InfoConnection->Connect(true);
-    InfoConnection->InsertData(Schemas::CreateUsrs);
-    InfoConnection->InsertData("insert into usrs (uid, username, main) values ('uid1', 'Owner', '')");
+    test::OpenOwnerInfo(account);
 
     main = std::make_unique<TMainForm>();
     form = new TSearchPanelsForm(main.get());
@@ -119,9 +105,7 @@ class SearchWindowTest : public testing::Test {
   }
   void TearDown() override {
     main.reset();
-    InfoConnection.reset();
-    TrackersDic.Clear();
-    AppSettings.ActiveUser = {};
+    test::SignOutOwner();
   }
   void CheckAllTrackers() {
     ASSERT_EQ(form->TrackersStringGrid->RowCount(), 3);
