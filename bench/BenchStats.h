@@ -24,14 +24,17 @@ inline QString LoadAverage() {
   return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
 }
 
-// Resident memory of this process in MB, -1 when unknown.
-inline double RssMB() {
+// A memory line of /proc/self/status ("VmRSS:", "VmHWM:") in MB, -1 when unknown.
+inline double StatusMB(const QByteArray &field) {
   QFile f("/proc/self/status");
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ')[0].toDouble() / 1024;
   return -1;
 }
+
+// Resident memory of this process in MB, -1 when unknown.
+inline double RssMB() { return StatusMB("VmRSS:"); }
 
 // Seconds of wall time since a point taken with steady_clock::now().
 inline double Seconds(std::chrono::steady_clock::time_point since) {
@@ -47,13 +50,7 @@ inline double CpuSeconds() {
 }
 
 // Peak resident memory since the last ResetPeak (or the start), in MB; -1 when unknown.
-inline double PeakMB() {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-  return -1;
-}
+inline double PeakMB() { return StatusMB("VmHWM:"); }
 // Starts a new peak (the next step's own).
 inline void ResetPeak() {
   QFile f("/proc/self/clear_refs");
