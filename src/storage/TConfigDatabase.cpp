@@ -1,13 +1,21 @@
 #include "storage/TConfigDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "storage/Schemas.h"
+#include "storage/StorageErrors.h"
 
 namespace vantrel {
+
+namespace {
+constexpr int AccountFolderLockWaitMs = 120000;
+}  // namespace
 
 TConfigDatabase::TConfigDatabase(const QString &fileName, int lockWaitMs) : FDb(TConnection::Sqlite(fileName)) {
   FDb->Connect(true);
@@ -137,10 +145,16 @@ void CreateInfoTables(TConnection &info, const QString &udbs) {
 }
 
 void SetupAccountFolder(const QString &accountFolder, const QString &udbs) {
-  // One level only: a data folder on a missing (unmounted) disk stays an error.
-  if (!QFileInfo(accountFolder).isDir() && !QDir().mkdir(accountFolder))
-    throw EDatabaseError(QStringLiteral("The account folder %1 cannot be created.").arg(accountFolder));
+  // One level only: a data folder on a missing (unmounted) disk stays an
+  // error. A folder another process made meanwhile is as good as our own.
+  if (::mkdir(QFile::encodeName(accountFolder).constData(), 0777) != 0 && errno != EEXIST)
+    throw FileSystemError(errno, accountFolder, QStringLiteral("created"));
+  if (!QFileInfo(accountFolder).isDir())
+    throw EStorageError(TStorageFault::sfOther, accountFolder, QStringLiteral("%1 is not a folder").arg(accountFolder));
   auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(accountFolder));
+  // Another process's synchronisation may be writing the lists: wait for it
+  // as long as a synchronisation's own writes would.
+  sqlite3_busy_timeout(info->SqliteHandle(), AccountFolderLockWaitMs);
   CreateInfoTables(*info, udbs);
 }
 
