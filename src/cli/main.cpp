@@ -30,6 +30,7 @@ const TCommand Commands[] = {
     {"account", vantrel::cli::AccountCommand},
     {"folder", vantrel::cli::FolderCommand},
     {"sync", vantrel::cli::SyncCommand},
+    {"repair", vantrel::cli::RepairCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
     {"backup", vantrel::cli::BackupCommand},
@@ -40,7 +41,7 @@ const TCommand Commands[] = {
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
+    "commands: account, folder, sync, repair, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
 
 }  // namespace
 
