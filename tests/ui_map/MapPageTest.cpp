@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 
+#include "map/TLiveTracking.h"
 #include "map/TMapImages.h"
 #include "map/TMapPageFile.h"
 #include "map/TMapPageHost.h"
@@ -28,6 +29,7 @@
 #include "storage/SharedModel.h"
 #include "support/FakeHttpService.h"
 #include "support/PackageFiles.h"
+#include "widgets/TStringGrid.h"
 
 namespace vantrel {
 namespace {
@@ -131,6 +133,25 @@ TEST_F(MapPage, HostileTextsArriveAsPlainText) {
                            "deleteMarkersAddress", "removeTrackingReplay", "T1deleteGeoFence"})
     Call(call);
   EXPECT_EQ(Eval("liveMarkers.size + codeMarkers.length + MarkerPOI.shown.length + replays.length").toInt(), 0);
+}
+
+TEST_F(MapPage, ClearingLiveTrackingLeavesTheTickedGeofencesDrawn) {
+  AppSettings.ActiveUser.id = "1";
+  GeoFencesDic.Assign({{"1", TGFObj{"1", "Depot", "(25.1, 51.1),(25.2, 51.1),(25.2, 51.2)"}},
+                       {"2", TGFObj{"2", "Yard", "(25.3, 51.3),(25.4, 51.3),(25.4, 51.4)"}}});
+  form->draw_geofencesList();
+  form->GeoFenceStringGrid->SetChecked(1, false);  // "Yard" (sorted by name) unticked
+  form->GeoFenceStringGridClick(1, 0);
+  ASSERT_EQ(Eval("t1Polygons.length").toInt(), 1);
+  Call("get_realtimeTracker", {"U1", 25.3, 51.5, "V1", "car1", "", 45, "0"});
+  TLiveTracking live(*form, [](QStringView s, QStringView k) { return s.toString() + '/' + k.toString(); });
+  live.Clear();
+  EXPECT_EQ(Eval("liveMarkers.size").toInt(), 0);
+  EXPECT_EQ(Eval("t1Polygons.length").toInt(), 1);
+  EXPECT_EQ(Eval("t1Polygons[0].getLatLngs()[0][0].lat").toDouble(), 25.1);
+  Call("T1deleteGeoFence");
+  GeoFencesDic.Clear();
+  AppSettings.ActiveUser = {};
 }
 
 TEST_F(MapPage, RulerLabelsInMetresThenWholeKilometres) {
