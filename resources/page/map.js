@@ -153,20 +153,50 @@ function initialize() {
   baseLayer = new NeutralGrid().addTo(map);
   addMarkerPolyStyle();
   addPolyStyle();
+  document.getElementById('MapNotice').addEventListener('click', function () { hideMapNotice(); });
   map.on('mousemove', function (e) { setField('LatLong', fixed6(e.latlng.lng) + ', ' + fixed6(e.latlng.lat)); });
 }
 
 // Tiles (an address template with {z}, {x}, {y}; empty: the neutral grid) and the start view.
+// A tile that fails is told to the program (once until a tile loads again),
+// which finds out why and says so over the map; a tile that loads ends that notice.
+let tileFailureTold = false;
 function configureMap(tileUrl, lat, lng, zoom) {
   if (baseLayer) map.removeLayer(baseLayer);
+  tileFailureTold = false;
+  hideMapNotice('tiles');
   if (tileUrl) {
     const osm = /(^|\.)openstreetmap\.org$/i.test(new URL(String(tileUrl).replace(/[{}]/g, '')).hostname);
     baseLayer = L.tileLayer(String(tileUrl), { maxZoom: 19, attribution: osm ? '&copy; OpenStreetMap contributors' : '' });
+    baseLayer.on('tileerror', function (e) {
+      if (tileFailureTold || !host) return;
+      tileFailureTold = true;
+      host.tilesFailed(String(e.tile.src));
+    });
+    baseLayer.on('tileload', function () {
+      tileFailureTold = false;
+      hideMapNotice('tiles');
+    });
   } else {
     baseLayer = new NeutralGrid();
   }
   baseLayer.addTo(map);
   map.setView(latLng(lat, lng), num(zoom, 'zoom'), { animate: false });
+}
+
+// What failed (kind "tiles" or "address"), over the map until it is clicked,
+// the same kind ends, or another notice replaces it.
+let noticeKind = '';
+function showMapNotice(kind, text) {
+  const notice = document.getElementById('MapNotice');
+  notice.textContent = String(text);
+  notice.style.display = 'block';
+  noticeKind = String(kind);
+}
+function hideMapNotice(kind) {
+  if (kind !== undefined && String(kind) !== noticeKind) return;
+  document.getElementById('MapNotice').style.display = 'none';
+  noticeKind = '';
 }
 
 function DisableClick() {
@@ -646,7 +676,7 @@ function ColoringTrackingReplay(index, lineColour) {
 // --- the one entry point --------------------------------------------------------------------
 
 const pageFunctions = {
-  configureMap, DisableClick, EnableMarkerOnly, showMarkersOnly, clearMarkersOnly, deleteMarkersOnly,
+  configureMap, showMapNotice, hideMapNotice, DisableClick, EnableMarkerOnly, showMarkersOnly, clearMarkersOnly, deleteMarkersOnly,
   addMarkerPolyStyle, EnableMarkerPoly, showMarkersPolys, showMarkersPolysMarker, showMarkersPolysPoly,
   clearMarkersPolys, clearMarkersPolysMarker, clearMarkersPolysPoly, deleteMarkersPolys, deleteMarkersPolysMarker,
   deleteMarkersPolysPoly, addPolyStyle, EnablePoly, showPolyOnly, clearPolyOnly, deletePolyOnly, EnableAddRuler,

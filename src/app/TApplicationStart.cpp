@@ -105,6 +105,10 @@ void CreateWindows() {
   search->ClearLive = [live] {
     if (live->ToolButtonClearLive->isEnabled()) live->Live().Clear();
   };
+  search->ShowLocation = [mapTools](double lat, double lng) { mapTools->ShowLocation(lat, lng); };
+  search->LookUpAddress = [mapTools](double lat, double lng, std::function<void(const QString &)> done) {
+    mapTools->AddressOf(lat, lng, std::move(done));
+  };
   search->ReplayPeriod = [main, replay](TReplaySource source) {
     main->MainToolBarPager->SetActivePage(TMainForm::MapPage);
     main->TrackingReplayMenuButton->setEnabled(true);

@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 #include "map/TMapCoordinates.h"
+#include "map/TServiceProbe.h"
 
 namespace vantrel {
 
@@ -70,26 +71,27 @@ void TGeocoder::Reverse(double lat, double lng, TCallback done) {
 void TGeocoder::Get(const QUrl &url, std::function<void(TAnswer &, const QByteArray &)> parse, TCallback done) {
   if (!Configured()) {
     // Still later, as every answer is, so callers need no second path.
-    QTimer::singleShot(0, this, [done] { done({false, NotConfiguredText(), {}, {}}); });
+    QTimer::singleShot(0, this, [done] { done({false, NotConfiguredText(), {}, {}, {}}); });
     return;
   }
-  QNetworkRequest request(url);
-  request.setTransferTimeout(FTimeout);
-  request.setHeader(QNetworkRequest::UserAgentHeader, "Vantrel/" VANTREL_VERSION);
-  QNetworkReply *reply = FNet->get(request);
+  QNetworkReply *reply = FNet->get(ServiceRequest(url, FTimeout));
   connect(reply, &QNetworkReply::finished, this, [reply, parse, done] {
     reply->deleteLater();
     TAnswer answer;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-      answer.error = QStringLiteral("The address service did not answer in time.");
-    else if (reply->error() != QNetworkReply::NoError && status == 0)
-      answer.error = QStringLiteral("The address service cannot be reached: ") + reply->errorString();
-    else if (status >= 400)
-      answer.error = QStringLiteral("The address service answered with status %1.").arg(status);
-    else {
-      answer.ok = true;
-      parse(answer, reply->readAll());
+    answer.failure = ReplyFailure(*reply);
+    switch (answer.failure.kind) {
+      case TServiceFailure::sfTimeout:
+        answer.error = QStringLiteral("The address service did not answer in time.");
+        break;
+      case TServiceFailure::sfUnreachable:
+        answer.error = QStringLiteral("The address service cannot be reached: ") + answer.failure.detail;
+        break;
+      case TServiceFailure::sfStatus:
+        answer.error = QStringLiteral("The address service answered with status %1.").arg(answer.failure.detail);
+        break;
+      case TServiceFailure::sfNone:
+        answer.ok = true;
+        parse(answer, reply->readAll());
     }
     done(answer);
   });

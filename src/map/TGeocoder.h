@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "map/TServiceProbe.h"
+
 class QNetworkAccessManager;
 
 namespace vantrel {
@@ -34,6 +36,7 @@ class TGeocoder : public QObject {
   // Base address; empty means "no geocoder configured".
   void SetBaseUrl(const QString &url) { FBase = url.trimmed(); }
   bool Configured() const { return !FBase.isEmpty(); }
+  const QString &BaseUrl() const { return FBase; }
   void SetTimeout(int milliseconds) { FTimeout = milliseconds; }
 
   struct TAnswer {
@@ -41,6 +44,7 @@ class TGeocoder : public QObject {
     QString error;                  // for the user when !ok
     std::vector<TGeoPlace> places;  // search
     QString address;                // reverse ("" when the service knows none)
+    TServiceFailure failure;        // what went wrong with the service (none when not configured)
   };
   using TCallback = std::function<void(const TAnswer &)>;
 

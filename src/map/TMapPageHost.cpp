@@ -198,6 +198,10 @@ void TMapPageHost::replayAdded(int index, int points) {
   emit ReplayAdded(index, points);
 }
 
+void TMapPageHost::tilesFailed(const QString &tileUrl) {
+  emit TilesFailed(tileUrl);
+}
+
 void TMapPageHost::ConsoleMessage(bool error, const QString &message, int line, const QString &source) {
   if (!error) return;
   ++FConsoleErrors;

@@ -63,11 +63,14 @@ class TMapPageHost : public QObject {
   Q_INVOKABLE void pageReady();
   Q_INVOKABLE void fieldChanged(const QString &name, const QString &value);
   Q_INVOKABLE void replayAdded(int index, int points);
+  // A map tile could not be loaded (told once until a tile loads again).
+  Q_INVOKABLE void tilesFailed(const QString &tileUrl);
 
  signals:
   void Ready();
   void FieldChanged(const QString &name, const QString &value);
   void ReplayAdded(int index, int points);
+  void TilesFailed(const QString &tileUrl);
 
  private:
   struct TReplayParts;

@@ -44,7 +44,8 @@ class ITrackingMap {
   virtual void RemoveTrackingRow(int row) = 0;
   // Back to the empty grid (GridReset).
   virtual void ResetTrackingGrid() = 0;
-  // The map window's Clear action (every drawing and vehicle off the page).
+  // The map window's Clear action (every drawing and vehicle off the page),
+  // then the geofences ticked in its list drawn again.
   virtual void ClearMap() = 0;
   // The geofences checked in the map window's list, in list order.
   virtual std::vector<TGFObj> CheckedGeofences() const = 0;

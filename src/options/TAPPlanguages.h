@@ -398,6 +398,10 @@
   K(S, seconds, "Seconds") \
   K(S, geocoding, "Address Lookup") \
   K(S, gotoaddress, "Go to Address") \
+  K(S, mapservicefailed, "The map could not be loaded from the map service.") \
+  K(S, geocodingfailed, "The address lookup failed.") \
+  K(S, servicetimeout, "It did not answer in time.") \
+  K(S, servicestatus, "It answered with status %s.") \
   K(S, streetview, "Street View") \
   K(S, ui, "Map Controls") \
   K(S, traffic, "Traffic") \

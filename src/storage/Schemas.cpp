@@ -28,7 +28,7 @@ QString CreateColl(const QString &udbs) {
 
 QString CreatePois(const QString &udbs) {
   return QStringLiteral("Create Table IF NOT EXISTS pois_") + ValidIdentifier(udbs, "user database") +
-         QStringLiteral(" (id INTEGER PRIMARY KEY ASC,pid, img, lat, lon, name,desc,UNIQUE(name)ON CONFLICT REPLACE)");
+         QStringLiteral(" (id INTEGER PRIMARY KEY ASC,pid, img, lat, lon, name,desc,UNIQUE(pid)ON CONFLICT REPLACE)");
 }
 
 QString CompanyDatabase(const QString &cmpdbname) { return "cmp_" + ValidIdentifier(cmpdbname, "company database"); }

@@ -38,8 +38,10 @@ inline const QString CreateHttphost = QStringLiteral(
 inline const QString CreateUsrs = QStringLiteral(
     "Create Table IF NOT EXISTS usrs (id INTEGER PRIMARY KEY ASC,uid,username,email,main,priv,expiry,active,db,"
     "UNIQUE(username)ON CONFLICT REPLACE)");
+// Places are kept by their service id: same-named places at different positions
+// are normal. Tables of earlier versions kept one row per name (PlaceTables.h).
 inline const QString CreateGf = QStringLiteral(
-    "Create Table IF NOT EXISTS gf (id INTEGER PRIMARY KEY ASC,gid,name TEXT,data TEXT,UNIQUE(name)ON CONFLICT REPLACE)");
+    "Create Table IF NOT EXISTS gf (id INTEGER PRIMARY KEY ASC,gid,name TEXT,data TEXT,UNIQUE(gid)ON CONFLICT REPLACE)");
 inline const QString CreateTrks = QStringLiteral(
     "Create Table IF NOT EXISTS trks (id INTEGER PRIMARY KEY ASC,tid,users,collections,vehicle,driver,owner,model,simno,simsr,"
     "unit,ttype,img,db,dbhost,httphost,mileageinit,mileage,mileagereset,speedlimit,mileagelimit,trkexpiry,regexpiry,inputs,"

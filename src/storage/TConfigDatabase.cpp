@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "storage/PlaceTables.h"
 #include "storage/Schemas.h"
 #include "storage/StorageErrors.h"
 
@@ -135,10 +136,10 @@ QString AccountFolderOf(const QStringList &dataFolders, const QString &accountDb
 void CreateInfoTables(TConnection &info, const QString &udbs) {
   info.InsertData(Schemas::CreateTrksShort);
   info.InsertData(Schemas::CreateUpdatetrks);
-  info.InsertData(Schemas::CreateGf);
+  CreateGfTable(info);
   info.InsertData(Schemas::CreateUsrs);
   info.InsertData(Schemas::CreateColl(udbs));
-  info.InsertData(Schemas::CreatePois(udbs));
+  CreatePoiTable(info, udbs);
   // Not among the tables an account folder started with: without it the list
   // reload of an account never synchronised stopped at the hosts.
   info.InsertData(Schemas::CreateHttphost);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include "storage/PlaceTables.h"
 #include "storage/Schemas.h"
 #include "storage/TRowInserter.h"
 #include "sync/SyncDatabases.h"
@@ -162,7 +163,7 @@ void TSyncThread::ListsSteps(const TActiveUser &user) {
 
     // Step 5, POIs.
     AppSettings.SyncWork = true;
-    info->InsertData(Schemas::CreatePois(D));
+    CreatePoiTable(*info, D);
     info->InsertData("DELETE FROM " + Schemas::LocalPoiTable(D) + "; ");
     CopyRows(*info, *company,
              "SELECT poi_id, poi_img, poi_lat, poi_lon, poi_name,poi_desc FROM " + Schemas::RemotePoiTable(D), {},
@@ -172,7 +173,7 @@ void TSyncThread::ListsSteps(const TActiveUser &user) {
 
     // Step 6, geofences.
     AppSettings.SyncWork = true;
-    info->InsertData(Schemas::CreateGf);
+    CreateGfTable(*info);
     info->InsertData(QStringLiteral("DELETE FROM gf; "));
     CopyRows(*info, *company, QStringLiteral("SELECT gf_id,gf_name, gf_data FROM gf"), {}, QStringLiteral("gf"),
              Schemas::GfColumns, {"gf_id", "gf_name", "gf_data"});

@@ -96,18 +96,21 @@ TEST_F(Geocoder, FailuresAreToldNotSwallowed) {
   const auto busy = Wait([&](auto done) { geocoder.Search("x", done); });
   EXPECT_FALSE(busy.ok);
   EXPECT_TRUE(busy.error.contains("503"));
+  EXPECT_EQ(busy.failure, (TServiceFailure{TServiceFailure::sfStatus, "503"}));
 
   service.Answer = [](const QString &, const QUrlQuery &) { return test::TFakeHttpService::TReply{200, "", 0, true}; };
   geocoder.SetTimeout(300);
   const auto silent = Wait([&](auto done) { geocoder.Reverse(1, 2, done); });
   EXPECT_FALSE(silent.ok);
   EXPECT_FALSE(silent.error.isEmpty());
+  EXPECT_EQ(silent.failure.kind, TServiceFailure::sfTimeout);
 
   TGeocoder none;
   EXPECT_FALSE(none.Configured());
   const auto unconfigured = Wait([&](auto done) { none.Search("x", done); });
   EXPECT_FALSE(unconfigured.ok);
   EXPECT_EQ(unconfigured.error, TGeocoder::NotConfiguredText());
+  EXPECT_EQ(unconfigured.failure.kind, TServiceFailure::sfNone) << "no service was asked";
 }
 
 }  // namespace

@@ -137,5 +137,41 @@ TEST(SimMap, ReverseNamesThePlaceTheStreetOrNothing) {
     EXPECT_EQ(server.Answer(bad, 0).status, 400) << bad;
 }
 
+// What Reverse says is an address Search finds again, so "go to address"
+// works with what the program showed.
+TEST(SimMap, EveryAddressReverseGivesIsFoundBySearch) {
+  App();
+  TSimHttpServer server(Options());
+  const TSimWorld w = Options().world;
+  const auto reverse = [&](TGeoPoint p) {
+    return Json(server.Answer(QStringLiteral("/reverse?format=json&lat=%1&lon=%2")
+                                  .arg(p.lat, 0, 'f', 7)
+                                  .arg(p.lng, 0, 'f', 7)
+                                  .toUtf8(),
+                              0))
+        .object()["display_name"]
+        .toString();
+  };
+  std::vector<TGeoPoint> points = {OffsetKm(w.center, -10, -25), OffsetKm(w.center, 3, -7), OffsetKm(w.center, -20, -10)};
+  for (size_t i = 0; i < w.places.size(); i += 3) {
+    points.push_back(w.places[i].pos);
+    points.push_back(OffsetKm(w.places[i].pos, 0.2, 0.15));  // near it, often in the next block
+  }
+  for (const TGeoPoint &p : points) {
+    const QString address = reverse(p);
+    ASSERT_FALSE(address.isEmpty()) << p.lat << "," << p.lng;
+    const QJsonArray hits = Json(server.Answer(Query("/search", address), 0)).array();
+    ASSERT_EQ(hits.size(), 1) << address.toStdString();
+    const QJsonObject hit = hits[0].toObject();
+    const TGeoPoint there{hit["lat"].toString().toDouble(), hit["lon"].toString().toDouble()};
+    // The hit is the named place, or the named block (whose centre Reverse names the same).
+    EXPECT_LE(DistanceM(there, p), 1000) << address.toStdString();
+    if (address.startsWith("Street "))
+      EXPECT_TRUE(reverse(there).endsWith(address)) << address.toStdString() << ": the centre lies in that block";
+  }
+  EXPECT_EQ(Json(server.Answer(Query("/search", "Street 68, Block 67"), 0)).array().size(), 1);
+  EXPECT_EQ(Json(server.Answer(Query("/search", "Street 1, Block 170"), 0)).array().size(), 0) << "out at sea";
+}
+
 }  // namespace
 }  // namespace vantrel::sim

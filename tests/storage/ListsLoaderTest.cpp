@@ -112,6 +112,40 @@ TEST_F(ListsLoaderTest, SameTrackerIdTwiceEndsAsOneEntryLaterRowWins) {
   EXPECT_EQ(TrackersDic.GetItem("1").UnitID, "U1");
 }
 
+TEST_F(ListsLoaderTest, SameNamedPlacesAtOtherPositionsAreEachListed) {
+  Insert("gf", Schemas::GfColumns, {"g2", "Depot", "(5,6),(7,8)"});
+  Insert("pois_u1", Schemas::PoisColumns, {"p2", "pin.png", "24.9", "55.4", "Home \"base\"", ""});
+  ASSERT_TRUE(notifier.draw_Lists(TModules::mAll, info.get(), true));
+  EXPECT_EQ(GeoFencesDic.Count(), 2);
+  EXPECT_EQ(GeoFencesDic.GetItem("g2").data, "(5,6),(7,8)");
+  EXPECT_EQ(PoisDic.Count(), 2);
+  EXPECT_EQ(PoisDic.GetItem("p2").lat, "24.9");
+}
+
+TEST_F(ListsLoaderTest, PlaceTablesOfTheEarlierLayoutAreRebuiltWithTheirRowsWhenOpened) {
+  info->InsertData("drop table gf");
+  info->InsertData("drop table pois_u1");
+  info->InsertData(
+      "CREATE TABLE gf (id INTEGER PRIMARY KEY ASC,gid,name TEXT,data TEXT,UNIQUE(name)ON CONFLICT REPLACE)");
+  info->InsertData(
+      "Create Table pois_u1 (id INTEGER PRIMARY KEY ASC,pid, img, lat, lon, name,desc,"
+      "UNIQUE(name)ON CONFLICT REPLACE)");
+  Insert("gf", Schemas::GfColumns, {"g1", "Depot", "(1,2),(3,4)"});
+  Insert("pois_u1", Schemas::PoisColumns, {"p1", "pin.png", "24.1", "55.2", "Home", "d"});
+  CreateInfoTables(*info, "u1");  // the account folder is opened again
+  // Kept rows, and from now on a second place of the same name stays too.
+  Insert("gf", Schemas::GfColumns, {"g2", "Depot", "(5,6),(7,8)"});
+  Insert("pois_u1", Schemas::PoisColumns, {"p2", "pin.png", "24.9", "55.4", "Home", ""});
+  EXPECT_EQ(info->ReadAll("SELECT gid,name,data FROM gf ORDER BY gid"),
+            (std::vector<QStringList>{{"g1", "Depot", "(1,2),(3,4)"}, {"g2", "Depot", "(5,6),(7,8)"}}));
+  EXPECT_EQ(info->ReadAll("SELECT pid,img,lat,lon,name,\"desc\" FROM pois_u1 ORDER BY pid"),
+            (std::vector<QStringList>{{"p1", "pin.png", "24.1", "55.2", "Home", "d"},
+                                      {"p2", "pin.png", "24.9", "55.4", "Home", ""}}));
+  // The same service id written again replaces its row.
+  Insert("gf", Schemas::GfColumns, {"g2", "Depot", "(9,9),(8,8)"});
+  EXPECT_EQ(info->ReadAll("SELECT data FROM gf WHERE gid='g2'"), (std::vector<QStringList>{{"(9,9),(8,8)"}}));
+}
+
 TEST_F(ListsLoaderTest, WithoutActiveAccountOrFolderNothingChanges) {
   TrackersDic.AddOrSetValue("old", TTrackerObj{});
   EXPECT_FALSE(notifier.draw_Lists(TModules::mAll, info.get(), false));

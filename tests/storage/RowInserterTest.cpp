@@ -55,8 +55,9 @@ TEST_F(RowInserterTest, QuotesAndSemicolonsComeBackUnchangedInEveryTable) {
 TEST_F(RowInserterTest, ReplacesOnTheUniqueKeyAndWritesEmptyNotNull) {
   TRowInserter gf(*db, "gf", Schemas::GfColumns);
   gf.Insert({"1", "Depot", "(1,2)"});
-  gf.Insert({"2", "Depot", QString()});  // same name: replaces
-  EXPECT_EQ(db->ReadAll("select gid, data, data is null from gf"), (std::vector<QStringList>{{"2", "", "0"}}));
+  gf.Insert({"1", "Yard", QString()});  // same service id: replaces
+  EXPECT_EQ(db->ReadAll("select gid, name, data, data is null from gf"),
+            (std::vector<QStringList>{{"1", "Yard", "", "0"}}));
 
   // Record rows through the text fast path, prepared once.
   TRowInserter records = TRowInserter::GpsTrack(*db);

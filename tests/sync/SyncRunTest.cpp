@@ -1,6 +1,7 @@
 // A synchronisation run's account validation and list steps: which users and
 // trackers each privilege receives, and every reason to refuse an account.
 #include <QDate>
+#include <QDir>
 
 #include "sync/SyncTestBase.h"
 
@@ -72,6 +73,32 @@ TEST_F(SyncRunTest, ListsAreCopiedWithQuotesIntact) {
   EXPECT_EQ(t[0][2], "[{\"value\":\"1\"}]");
   EXPECT_EQ(t[0][3], "U12");
   EXPECT_EQ(TrackersDic.Count(), 5);
+}
+
+TEST_F(SyncRunTest, SameNamedPlacesAreEachKeptAndAnOldLocalLayoutIsRefilled) {
+  const QString udbs = Service->Udbs("1");
+  Service->Company("INSERT INTO `" + Schemas::RemotePoiTable(udbs) +
+                   "` VALUES (2,'fuel.png','24.9','46.8','Station ''7''','other side')");
+  Service->Company("INSERT INTO gf VALUES (2,'Depot \"A\"','(25.1,46.6),(25.2,46.6),(25.2,46.7)','')");
+  const TSyncRunSetup setup = SignIn(1);
+  {
+    // The local copy of an earlier version held one row per name.
+    QDir().mkpath(setup.AccountPath);
+    auto info = Info(setup);
+    info->InsertData("DROP TABLE IF EXISTS gf");
+    info->InsertData("DROP TABLE IF EXISTS " + Schemas::LocalPoiTable(udbs));
+    info->InsertData(
+        "CREATE TABLE gf (id INTEGER PRIMARY KEY ASC,gid,name TEXT,data TEXT,UNIQUE(name)ON CONFLICT REPLACE)");
+    info->InsertData("CREATE TABLE " + Schemas::LocalPoiTable(udbs) +
+                     " (id INTEGER PRIMARY KEY ASC,pid, img, lat, lon, name,desc,UNIQUE(name)ON CONFLICT REPLACE)");
+  }
+  TSyncSession session;
+  ASSERT_EQ(RunSync(session, setup).Outcome, soCompleted);
+  auto info = Info(setup);
+  EXPECT_EQ(info->ReadAll("SELECT pid,lat,lon,name FROM " + Schemas::LocalPoiTable(udbs) + " ORDER BY pid"),
+            (std::vector<QStringList>{{"1", "24.7", "46.6", "Station '7'"}, {"2", "24.9", "46.8", "Station '7'"}}));
+  EXPECT_EQ(info->ReadAll("SELECT gid,name FROM gf ORDER BY gid"),
+            (std::vector<QStringList>{{"1", "Depot \"A\""}, {"2", "Depot \"A\""}}));
 }
 
 TEST_F(SyncRunTest, InvalidAccountsAreRefusedBeforeAnyListIsReplaced) {

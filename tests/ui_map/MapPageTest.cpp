@@ -14,20 +14,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <cmath>
 #include <memory>
 
+#include "map/TGeocoder.h"
+#include "map/TLiveTracking.h"
 #include "map/TMapImages.h"
 #include "map/TMapPageFile.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
+#include "options/TAPPlanguages.h"
 #include "storage/SharedModel.h"
+#include "storage/TSettingsFile.h"
 #include "support/FakeHttpService.h"
 #include "support/PackageFiles.h"
+#include "widgets/TStringGrid.h"
 
 namespace vantrel {
 namespace {
@@ -131,6 +138,25 @@ TEST_F(MapPage, HostileTextsArriveAsPlainText) {
                            "deleteMarkersAddress", "removeTrackingReplay", "T1deleteGeoFence"})
     Call(call);
   EXPECT_EQ(Eval("liveMarkers.size + codeMarkers.length + MarkerPOI.shown.length + replays.length").toInt(), 0);
+}
+
+TEST_F(MapPage, ClearingLiveTrackingLeavesTheTickedGeofencesDrawn) {
+  AppSettings.ActiveUser.id = "1";
+  GeoFencesDic.Assign({{"1", TGFObj{"1", "Depot", "(25.1, 51.1),(25.2, 51.1),(25.2, 51.2)"}},
+                       {"2", TGFObj{"2", "Yard", "(25.3, 51.3),(25.4, 51.3),(25.4, 51.4)"}}});
+  form->draw_geofencesList();
+  form->GeoFenceStringGrid->SetChecked(1, false);  // "Yard" (sorted by name) unticked
+  form->GeoFenceStringGridClick(1, 0);
+  ASSERT_EQ(Eval("t1Polygons.length").toInt(), 1);
+  Call("get_realtimeTracker", {"U1", 25.3, 51.5, "V1", "car1", "", 45, "0"});
+  TLiveTracking live(*form, [](QStringView s, QStringView k) { return s.toString() + '/' + k.toString(); });
+  live.Clear();
+  EXPECT_EQ(Eval("liveMarkers.size").toInt(), 0);
+  EXPECT_EQ(Eval("t1Polygons.length").toInt(), 1);
+  EXPECT_EQ(Eval("t1Polygons[0].getLatLngs()[0][0].lat").toDouble(), 25.1);
+  Call("T1deleteGeoFence");
+  GeoFencesDic.Clear();
+  AppSettings.ActiveUser = {};
 }
 
 TEST_F(MapPage, RulerLabelsInMetresThenWholeKilometres) {
@@ -274,6 +300,49 @@ TEST_F(MapPage, TilesComeFromTheConfiguredAddressElseTheGridIsShown) {
   Call("configureMap", {"", 25.3, 51.5, 10});
   EXPECT_EQ(Eval("document.querySelectorAll('img.leaflet-tile').length").toInt(), 0);
   EXPECT_GT(Eval("document.querySelectorAll('canvas.leaflet-tile').length").toInt(), 0) << "the neutral grid";
+}
+
+// A loopback address nothing listens on.
+QString ClosedAddress() {
+  QTcpServer server;
+  EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+  const quint16 port = server.serverPort();
+  server.close();
+  return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+TEST_F(MapPage, AnUnreachableMapOrAddressServiceIsToldOverTheMap) {
+  const auto notice = [] {
+    return Eval(
+               "getComputedStyle(document.getElementById('MapNotice')).display === 'none' ? '' : "
+               "document.getElementById('MapNotice').textContent")
+        .toString();
+  };
+  const QString tiles = ClosedAddress() + "tiles/{z}/{x}/{y}.png";
+  TSettingsFile(AppSettings.AppPath + "settings.ini").SetTileUrl(tiles);
+  form->RefreshButtonClick();
+  ASSERT_TRUE(test::RunUntil([] { return Host()->IsReady(); }, 60000));
+  ASSERT_TRUE(test::RunUntil([&] { return !notice().isEmpty(); }, 20000)) << "the map area stayed silent";
+  const QStringList lines = notice().split('\n');
+  ASSERT_EQ(lines.size(), 3) << notice().toStdString();
+  EXPECT_EQ(lines[0], Lang.maps_labels.mapservicefailed);
+  EXPECT_EQ(lines[1], tiles);
+  EXPECT_TRUE(lines[2].contains("refused", Qt::CaseInsensitive)) << lines[2].toStdString();
+
+  const QString geocoder = ClosedAddress();
+  form->Geocoder()->SetBaseUrl(geocoder);
+  form->MemoAddress->setPlainText("Street 68, Block 67");
+  form->ButtonGotoAddressClick();
+  ASSERT_TRUE(test::RunUntil([&] { return notice().startsWith(Lang.maps_labels.geocodingfailed); }, 20000))
+      << notice().toStdString();
+  EXPECT_EQ(notice().split('\n').value(1), geocoder);
+  Eval("document.getElementById('MapNotice').click(); 0");
+  EXPECT_EQ(notice(), "") << "a click puts it away";
+
+  form->Geocoder()->SetBaseUrl({});
+  QFile::remove(AppSettings.AppPath + "settings.ini");
+  form->RefreshButtonClick();
+  ASSERT_TRUE(test::RunUntil([] { return Host()->IsReady(); }, 60000));
 }
 
 TEST_F(MapPage, PageAndPicturesAreWrittenBesideIt) {

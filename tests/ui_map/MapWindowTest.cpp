@@ -2,7 +2,8 @@
 // the page. The drawing tools' calls and button states, Delete and Clear, the
 // geofence and POI lists, the column chooser's limit, coordinate conversion in
 // the C and German formats, the address tools with and without a geocoder,
-// and a double-clicked row's address that waits for its own lookup.
+// a double-clicked row's address that waits for its own lookup, and a
+// position from another window marked with its address.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "map/TMapPageHost.h"
 #include "map/TMapTools.h"
 #include "map/forms/TMapToolsForm.h"
+#include "options/TAPPlanguages.h"
 #include "storage/SharedModel.h"
 #include "storage/TSettingsFile.h"
 #include "support/FakeHttpService.h"
@@ -304,6 +306,29 @@ TEST_F(MapWindowGeocoding, GoToAddressUsesASingleMatchAndOffersSeveral) {
   ASSERT_TRUE(test::RunUntil([&] { return sent.size() >= 2; }, 20000));
   EXPECT_EQ(Calls(), (QStringList{"deletecodeLatLng", "codeLatLng"}));
   EXPECT_EQ(form->AddressText->text(), "near 25.2800000");
+}
+
+TEST_F(MapWindowGeocoding, APositionFromAnotherWindowIsMarkedWithItsAddressOrSaysWhyNot) {
+  QString text;
+  form->AddressOf(25.28, 51.5, [&](const QString &t) { text = t; });
+  form->ShowLocation(25.28, 51.5);
+  ASSERT_TRUE(test::RunUntil([&] { return !text.isEmpty() && sent.size() >= 2; }, 20000));
+  EXPECT_EQ(text, "near 25.2800000");
+  QStringList s = sent;
+  EXPECT_EQ(Calls(), (QStringList{"deletecodeLatLng", "codeLatLng"}));
+  EXPECT_EQ(ArgsOf(s[1]), (QJsonArray{25.28, 51.5, "near 25.2800000"}));
+
+  service.Answer = [](const QString &, const QUrlQuery &) { return test::TFakeHttpService::TReply{503, "busy"}; };
+  const QString why = Lang.maps_labels.geocodingfailed + "\n" + service.Base() + "\nIt answered with status 503.";
+  text.clear();
+  form->AddressOf(25.28, 51.5, [&](const QString &t) { text = t; });
+  form->ShowLocation(25.3, 51.5);
+  ASSERT_TRUE(test::RunUntil([&] { return !text.isEmpty() && sent.size() >= 3; }, 20000));
+  EXPECT_EQ(text, why);
+  s = sent;
+  EXPECT_EQ(Calls(), (QStringList{"deletecodeLatLng", "showMapNotice", "codeLatLng"}));
+  EXPECT_EQ(ArgsOf(s[1]), (QJsonArray{"address", why}));
+  EXPECT_EQ(ArgsOf(s[2]), (QJsonArray{25.3, 51.5, ""})) << "the marker comes without an address";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The replay window driven through its controls, joined to the search window
 // as the program joins them: replay from the historical tabs, a new search
-// while vehicles play, an on/off period replayed while another plays, the
-// question before live tracking stops, and strips deleted through their buttons.
+// while vehicles play, an on/off period replayed while another plays, a
+// historical record's place and address, the question before live tracking
+// stops, and strips deleted through their buttons.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include "storage/TConnection.h"
 #include "support/RecordFiles.h"
 #include "support/RecordingMap.h"
+#include "widgets/TRibbon.h"
 #include "widgets/TStringGrid.h"
 
 namespace vantrel {
@@ -199,6 +201,37 @@ TEST_F(TrackingReplayForm, AnOnOffPeriodReplaysItsOwnRecordsWhileAnotherPlays) {
   }
   replay->ToolButtonClear->click();
   EXPECT_TRUE(replay->Replay().StripNumbers().empty());
+}
+
+TEST_F(TrackingReplayForm, AHistoricalRecordShowsItsPlaceOnTheMapAndADoubleClickItsAddress) {
+  Search(0);
+  auto *tab = qobject_cast<TReportTabPage *>(search->OPageControl->currentWidget());
+  ASSERT_TRUE(tab && tab->Historical());
+  QAction *item = tab->agrid->findChild<QAction *>("GetLocationItem" + tab->Id());
+  ASSERT_TRUE(item) << "offered on historical tabs too";
+  std::vector<std::pair<double, double>> shown;
+  search->ShowLocation = [&](double lat, double lng) { shown.emplace_back(lat, lng); };
+  tab->agrid->SelectRow(3);
+  item->trigger();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NEAR(shown[0].first, 24.503, 1e-9) << "the selected record's latitude";
+  EXPECT_NEAR(shown[0].second, tab->agrid->Cell(3, 3).toDouble(), 1e-9);
+  EXPECT_EQ(main->MainToolBarPager->ActivePage(), TMainForm::MapPage);
+
+  std::function<void(const QString &)> answer;
+  search->LookUpAddress = [&](double lat, double, std::function<void(const QString &)> done) {
+    EXPECT_NEAR(lat, 24.505, 1e-9);
+    answer = std::move(done);
+  };
+  main->MainToolBarPager->SetActivePage(TMainForm::SearchPage);
+  emit tab->agrid->CellDoubleClicked(2, 5);  // what the grid says of a double-click on record 6
+  ASSERT_TRUE(answer) << "the double-click asked for the record's address";
+  answer("Street 9, Block 4");  // the answer comes later, the window usable meanwhile
+  auto *box = search->findChild<QMessageBox *>("AddressMessage");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), "Street 9, Block 4");
+  EXPECT_TRUE(box->isVisible());
+  box->accept();
 }
 
 TEST_F(TrackingReplayForm, OkAsksBeforeLiveTrackingStops) {

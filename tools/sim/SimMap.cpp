@@ -20,6 +20,7 @@ constexpr int TileSize = 256;
 constexpr double CityKm = 45;      // beyond this from the centre nothing is known
 constexpr double StreetKm = 0.5;   // the street grid's spacing
 constexpr double GridOriginKm = -40;
+constexpr double PlaceNearM = 300;  // a point this close to a place is named after it
 
 // The city's shapes in km east (x) and north (y) of the world's centre.
 // The coast runs south-west to north-east with the sea to the north-west.
@@ -152,6 +153,38 @@ QString StreetName(TKm km) {
       .arg(int(std::floor((km.y - GridOriginKm) / StreetKm)) + 1);
 }
 
+// Streets and blocks as StreetName gives them, read back: "Street N, Block M"
+// is taken out of the query and stands for the centre of that block.
+std::optional<TKm> TakeStreetBlock(QString &query) {
+  static const QRegularExpression named(QStringLiteral("\\bStreet\\s+([0-9]{1,4})\\s*,?\\s*Block\\s+([0-9]{1,4})\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = named.match(query);
+  if (!m.hasMatch()) return std::nullopt;
+  query.remove(m.capturedStart(), m.capturedLength());
+  return TKm{GridOriginKm + (m.captured(1).toInt() - 0.5) * StreetKm,
+             GridOriginKm + (m.captured(2).toInt() - 0.5) * StreetKm};
+}
+
+// A place Reverse may name for some point of the block around centre.
+bool NearBlock(TKm place, TKm centre) {
+  const double dx = std::max(0.0, std::abs(place.x - centre.x) - StreetKm / 2);
+  const double dy = std::max(0.0, std::abs(place.y - centre.y) - StreetKm / 2);
+  return std::hypot(dx, dy) * 1000 <= PlaceNearM;
+}
+
+bool OnLand(TKm km) {
+  return std::hypot(km.x, km.y) <= CityKm && CoastExcess(km.x, km.y) <= 0;
+}
+
+// Reverse names a block when some of it is land: its centre or a corner.
+bool BlockHasLand(TKm centre) {
+  const double h = StreetKm / 2;
+  for (const TKm p : {centre, TKm{centre.x - h, centre.y - h}, TKm{centre.x + h, centre.y - h},
+                      TKm{centre.x - h, centre.y + h}, TKm{centre.x + h, centre.y + h}})
+    if (OnLand(p)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<TTileKey> ParseTileKey(const QString &z, const QString &x, const QString &y) {
@@ -252,15 +285,29 @@ QByteArray TSimMap::Draw(TTileKey key) const {
 }
 
 QJsonArray TSimMap::Search(const QString &query, int limit) const {
-  const QStringList words = query.simplified().split(' ', Qt::SkipEmptyParts);
+  QString rest = query;
+  const std::optional<TKm> block = TakeStreetBlock(rest);
+  // Commas separate the parts of an address as Reverse writes it.
+  const QStringList words = rest.replace(u',', u' ').simplified().split(' ', Qt::SkipEmptyParts);
   QJsonArray found;
-  if (words.isEmpty()) return found;
+  if (words.isEmpty()) {
+    if (!block || !BlockHasLand(*block)) return found;
+    const TGeoPoint centre = OffsetKm(FWorld.center, block->x, block->y);
+    const QString street = StreetName(*block);
+    found.append(QJsonObject{{"place_id", int(FWorld.places.size()) + 1},
+                             {"lat", Coordinate(centre.lat)},
+                             {"lon", Coordinate(centre.lng)},
+                             {"name", street},
+                             {"display_name", street}});
+    return found;
+  }
   for (size_t i = 0; i < FWorld.places.size() && found.size() < limit; ++i) {
     const TPlace &place = FWorld.places[i];
     const bool all = std::all_of(words.begin(), words.end(),
                                  [&](const QString &w) { return place.name.contains(w, Qt::CaseInsensitive); });
     if (!all) continue;
     const TKm km = ToKm(FWorld.center, place.pos.lat, place.pos.lng);
+    if (block && !NearBlock(km, *block)) continue;
     found.append(QJsonObject{{"place_id", int(i) + 1},
                              {"lat", Coordinate(place.pos.lat)},
                              {"lon", Coordinate(place.pos.lng)},
@@ -278,9 +325,8 @@ QJsonObject TSimMap::Reverse(double lat, double lng) const {
     const double m = DistanceM({lat, lng}, place.pos);
     if (!nearest || m < nearestM) nearest = &place, nearestM = m;
   }
-  const bool atPlace = nearest && nearestM <= 300;
-  if (!atPlace && (std::hypot(km.x, km.y) > CityKm || CoastExcess(km.x, km.y) > 0))
-    return QJsonObject{{"error", "Unable to geocode"}};
+  const bool atPlace = nearest && nearestM <= PlaceNearM;
+  if (!atPlace && !OnLand(km)) return QJsonObject{{"error", "Unable to geocode"}};
   const QString street = StreetName(km);
   return QJsonObject{{"lat", Coordinate(lat)},
                      {"lon", Coordinate(lng)},

@@ -34,7 +34,10 @@ class TSimMap {
   QByteArray Tile(TTileKey key);
   // Places whose name holds every word of the query (case-insensitive), at
   // most limit of them, each {"place_id","lat","lon","display_name","name"}
-  // with the numbers as text, as Nominatim answers.
+  // with the numbers as text, as Nominatim answers. A "Street N, Block M" in
+  // the query, as Reverse names the street grid, keeps the places Reverse
+  // names in that block; alone it finds the block itself, so every address
+  // Reverse gives is found again.
   QJsonArray Search(const QString &query, int limit) const;
   // The address at a point: the nearest place when it is close, and the
   // street grid's names; {"error":"Unable to geocode"} outside the city.

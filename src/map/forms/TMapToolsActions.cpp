@@ -205,6 +205,7 @@ void TMapToolsForm::GeocodingBtnClick() {
   }
   SetLocationStatus(QString());
   FGeocoder->Reverse(lat, lng, [this, lat, lng](const TGeocoder::TAnswer &answer) {
+    GeocodingNotice(answer);
     if (!answer.ok) {
       SetLocationStatus(answer.error);
       return;
@@ -229,6 +230,7 @@ void TMapToolsForm::ButtonGotoAddressClick() {
   FSearchText = query;
   FGeocoder->Search(query, [this, query](const TGeocoder::TAnswer &answer) {
     if (query != FSearchText) return;  // a later search replaced this one
+    GeocodingNotice(answer);
     if (!answer.ok) {
       SetLocationStatus(answer.error);
       return;
@@ -364,8 +366,9 @@ void TMapToolsForm::TrackingStringGridDblClick(int, int row) {
     write(TGeocoder::NotConfiguredText());
     return;
   }
-  FGeocoder->Reverse(*lat, *lng, [write](const TGeocoder::TAnswer &answer) {
-    write(!answer.ok ? answer.error : answer.address.isEmpty() ? QStringLiteral("No results found") : answer.address);
+  FGeocoder->Reverse(*lat, *lng, [this, write](const TGeocoder::TAnswer &answer) {
+    GeocodingNotice(answer);
+    write(AddressOrWhy(answer));
   });
 }
 

@@ -21,6 +21,7 @@
 #include "map/TMapPageFile.h"
 #include "map/TMapPageHost.h"
 #include "map/TMapTools.h"
+#include "map/TServiceProbe.h"
 #include "map/forms/TMapView.h"
 #include "options/TAPPlanguages.h"
 #include "options/TTranslationRegistry.h"
@@ -50,7 +51,10 @@ QLineEdit *NumberEdit(const QString &name, const QString &accessible, const QStr
 }  // namespace
 
 TMapToolsForm::TMapToolsForm(QWidget *parent, bool browser)
-    : QWidget(parent), FHost(new TMapPageHost(this)), FGeocoder(new TGeocoder(this)) {
+    : QWidget(parent),
+      FHost(new TMapPageHost(this)),
+      FGeocoder(new TGeocoder(this)),
+      FTileProbe(new TServiceProbe(this)) {
   setObjectName("MapToolsForm");
   hide();
   AppSettings.MapMode = 0;
@@ -61,6 +65,7 @@ TMapToolsForm::TMapToolsForm(QWidget *parent, bool browser)
   BuildOptionsPanels();
   connect(FHost, &TMapPageHost::Ready, this, &TMapToolsForm::PageIsReady);
   connect(FHost, &TMapPageHost::FieldChanged, this, &TMapToolsForm::FieldChanged);
+  connect(FHost, &TMapPageHost::TilesFailed, this, &TMapToolsForm::TilesFailed);
   connect(&ListsNotifier(), &TListsNotifier::GeofenceListsChanged, this, &TMapToolsForm::draw_geofencesList);
   connect(&ListsNotifier(), &TListsNotifier::PoiListChanged, this, &TMapToolsForm::draw_PoisList);
   connect(&ListsNotifier(), &TListsNotifier::AccountListsEmptied, this, [this] {
@@ -331,7 +336,8 @@ void TMapToolsForm::BuildOptionsPanels() {
 void TMapToolsForm::ConfigurePage() {
   const TSettingsFile settings = TSettingsFile::OfProgram();
   const TMapCenter center = ParseMapCenter(settings.MapCenter()).value_or(TMapCenter{});
-  PageCall("configureMap", {settings.TileUrl().trimmed(), center.lat, center.lng, center.zoom});
+  FTileUrl = settings.TileUrl().trimmed();
+  PageCall("configureMap", {FTileUrl, center.lat, center.lng, center.zoom});
 }
 
 void TMapToolsForm::Attach(TMainForm *main) {

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QWidget>
 
+#include "map/TGeocoder.h"
 #include "map/TrackingMap.h"
 #include "storage/SharedModel.h"
 
@@ -21,10 +22,10 @@ class QSplitter;
 
 namespace vantrel {
 
-class TGeocoder;
 class TMainForm;
 class TMapPageHost;
 class TMapView;
+class TServiceProbe;
 class TStringGrid;
 
 class TMapToolsForm : public QWidget, public ITrackingMap {
@@ -81,6 +82,13 @@ class TMapToolsForm : public QWidget, public ITrackingMap {
   void TrackingStringGridClick(int col, int row);
   void TrackingStringGridDblClick(int col, int row);
 
+  // --- for other windows ----------------------------------------------------------------------
+  // Marks the position on the map with its address once the lookup answers
+  // (with no text when it fails, the map area then saying why).
+  void ShowLocation(double lat, double lng);
+  // The address of a position, or why there is none, as text for a message.
+  void AddressOf(double lat, double lng, std::function<void(const QString &text)> done);
+
   // --- panels and controls -----------------------------------------------------------------
   QWidget *BrowserPanel, *MapPanel, *TrackingGridPanel;
   QSplitter *AdvSplitter1;
@@ -126,12 +134,21 @@ class TMapToolsForm : public QWidget, public ITrackingMap {
   void GeoFenceEdit(TOperationType mode);
   void PoiEdit(TOperationType mode);
   void SetLocationStatus(const QString &text);
+  // The map area says why the map or an address lookup failed.
+  void TilesFailed(const QString &tileUrl);
+  void GeocodingNotice(const TGeocoder::TAnswer &answer);  // shown on a failure, ended by an answer
+  QString GeocodingFailureText(const TGeocoder::TAnswer &answer) const;
+  static QString AddressOrWhy(const TGeocoder::TAnswer &answer);
   void FitSplitter();
   bool eventFilter(QObject *watched, QEvent *event) override;
   void RefreshTrackingGridSoon();
 
   TMapPageHost *FHost;
   TGeocoder *FGeocoder;
+  TServiceProbe *FTileProbe;
+  QString FTileUrl;           // the tile template the page was configured with
+  bool FTileProbing = false;  // one check at a time
+  bool FAddressNoticeShown = false;
   TMapView *FView = nullptr;
   TMainForm *FMain = nullptr;
   QList<QLabel *> FLatCaptions, FLngCaptions, FDegreeCaptions, FMinuteCaptions, FSecondCaptions;

@@ -70,7 +70,12 @@ void TMapToolsForm::RemoveTrackingRow(int row) {
 
 void TMapToolsForm::ResetTrackingGrid() { GridReset(); }
 
-void TMapToolsForm::ClearMap() { ClearButtonClick(); }
+void TMapToolsForm::ClearMap() {
+  ClearButtonClick();
+  // The geofences the list shows ticked stay on the map: the list is not
+  // live tracking's to change.
+  GeoFenceStringGridClick(0, -1);
+}
 
 std::vector<TGFObj> TMapToolsForm::CheckedGeofences() const {
   std::vector<TGFObj> out;

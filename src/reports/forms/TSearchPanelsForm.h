@@ -123,12 +123,19 @@ class TSearchPanelsForm : public QWidget {
   // The replay sources of the open historical tabs, in tab order.
   std::vector<TReplaySource> ReplaySources() const;
   // The period of the active on/off tab's selected row replayed: its records
-  // are read on the worker, then handed to ReplayPeriod.
+  // are read on the worker, then handed to ReplayPeriod. On a historical tab
+  // the selected record's position goes to ShowLocation, the ribbon showing
+  // the Map page.
   void GetLocationItemClick();
+  // A double-clicked record of a historical tab: its address (LookUpAddress)
+  // in a message.
+  void StrsDblClick(int col, int row);
   // A search first clears the replay and live tracking; the replay also
   // clears before tabs are freed (its sources go with them).
   std::function<void()> ClearReplay, ClearLive;
   std::function<void(TReplaySource)> ReplayPeriod;
+  std::function<void(double lat, double lng)> ShowLocation;
+  std::function<void(double lat, double lng, std::function<void(const QString &text)> done)> LookUpAddress;
   // Every tab freed (exit).
   void FreeTabs();
 

@@ -1,12 +1,18 @@
-// The search window's part in tracking replay: the historical tabs as replay
-// sources, and an on/off tab's period replayed from its context menu.
+// The search window's part on the map: the historical tabs as replay
+// sources, an on/off tab's period replayed from its context menu, and a
+// historical record's position shown on the map or its address in a message.
 #include <QAction>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTabWidget>
 
+#include "app/TMainForm.h"
 #include "map/ReplaySources.h"
+#include "map/TMapCoordinates.h"
 #include "options/TAPPlanguages.h"
 #include "records/TrackRecords.h"
 #include "reports/forms/TSearchPanelsForm.h"
+#include "widgets/TRibbon.h"
 #include "widgets/TStringGrid.h"
 
 namespace vantrel {
@@ -20,8 +26,21 @@ std::vector<TReplaySource> TSearchPanelsForm::ReplaySources() const {
   return sources;
 }
 
+namespace {
+
+// The position of a historical record: columns 2 and 3 (latitude, longitude).
+std::optional<std::pair<double, double>> RecordPosition(const TReportTabPage *page, int row) {
+  if (!page || !page->Historical() || row < 0 || row >= page->agrid->RowCount()) return std::nullopt;
+  const auto lat = ParseLatitude(page->agrid->Cell(2, row));
+  const auto lng = ParseLongitude(page->agrid->Cell(3, row));
+  if (!lat || !lng) return std::nullopt;
+  return std::pair{*lat, *lng};
+}
+
+}  // namespace
+
 void TSearchPanelsForm::AddReplayMenu(TReportTabPage *page) {
-  if (page->Historical()) return;
+  if (page->Historical()) connect(page->agrid, &TStringGrid::CellDoubleClicked, this, &TSearchPanelsForm::StrsDblClick);
   auto *item = new QAction(Lang.maps_labels.getlocation, page->agrid);
   item->setObjectName("GetLocationItem" + page->Id());
   connect(item, &QAction::triggered, this, &TSearchPanelsForm::GetLocationItemClick);
@@ -31,9 +50,16 @@ void TSearchPanelsForm::AddReplayMenu(TReportTabPage *page) {
 
 void TSearchPanelsForm::GetLocationItemClick() {
   const TReportTabPage *page = ActiveTab();
-  if (!page || page->Historical() || FBackupJob.Running() || FDriver.Running()) return;
+  if (!page || FBackupJob.Running() || FDriver.Running()) return;
   const int row = page->agrid->CurrentRow();
   if (row < 0) return;
+  if (page->Historical()) {
+    const auto position = RecordPosition(page, row);
+    if (!position || !ShowLocation) return;
+    if (FMain) FMain->MainToolBarPager->SetActivePage(TMainForm::MapPage);
+    ShowLocation(position->first, position->second);
+    return;
+  }
   // Columns 2 and 3 hold the period's record seconds; they are shown as local times.
   bool okFrom = false, okTo = false;
   const int64_t from = page->agrid->Cell(2, row).toLongLong(&okFrom);
@@ -61,6 +87,20 @@ void TSearchPanelsForm::GetLocationItemClick() {
       [this, result] {
         if (*result && ReplayPeriod) ReplayPeriod(*result);
       });
+}
+
+void TSearchPanelsForm::StrsDblClick(int, int row) {
+  const auto position = RecordPosition(ActiveTab(), row);
+  if (!position || !LookUpAddress) return;
+  QPointer<TSearchPanelsForm> self(this);
+  LookUpAddress(position->first, position->second, [self](const QString &text) {
+    if (!self) return;
+    // Opened, not run: the answer comes while the user goes on working.
+    auto *box = new QMessageBox(QMessageBox::Information, Lang.maps_labels.geocoding, text, QMessageBox::Ok, self);
+    box->setObjectName("AddressMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
 }
 
 }  // namespace vantrel
