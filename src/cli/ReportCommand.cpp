@@ -9,6 +9,7 @@
 #include "cli/CliCommon.h"
 #include "cli/TabOutput.h"
 #include "reports/Reports.h"
+#include "reports/SearchChoices.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
@@ -23,7 +24,10 @@ const char *const ReportUsage =
     "         --to \"YYYY-MM-DD HH:MM:SS\" [--type POS] [--split continues|daily|monthly] [--min-minutes N]\n"
     "         [--speed FROM-TO] [--no-time] [--geofence GID]... [--alarms S0,S1,...] [--alarms-only INDEX]\n"
     "         --format json|csv|xlsx|pdf|obak [--display] --out FILE|-\n"
-    "KIND: historical, running, idling, overspeed, geofence, power, input1..input5, output1..output5\n";
+    "KIND: historical, running, idling, overspeed, geofence, power, input1..input5, output1..output5\n"
+    "Options not given take the search window's initial values: no --split (continues), --min-minutes 0,\n"
+    "no --speed, no --geofence, and --alarms 1,2,2,... (the validity item checked, every other item\n"
+    "undecided: valid records only), one state per item of the tracker type's alarm list.\n";
 
 TCliError Usage(const QString &message) {
   return {ecUsage, message};
@@ -146,6 +150,8 @@ int ReportCommand(const QStringList &args) {
       choices.TypePosition = static_cast<int>(*model);
     }
     const auto model = static_cast<TTrackerModel>(choices.TypePosition);
+    // The window's list as it starts: without --alarms a report counts what the window's would.
+    if (!alarms) choices.AlarmStates = InitialAlarmStates(model);
     choices.ReportIndex = ReportIndexOf(model, *kind);
     if (choices.ReportIndex < 0)
       throw Usage(kindName + " is not a report of tracker type " + TrackerTypes()[choices.TypePosition]);

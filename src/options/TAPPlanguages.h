@@ -276,6 +276,7 @@
   K(S, _delete, "Delete") \
   K(S, _view, "View") \
   K(S, _show, "Show") \
+  K(S, _searchhere, "Search here") \
   K(S, _hide, "Hide") \
   K(S, _play, "Play") \
   K(S, _stop, "Stop") \
@@ -467,9 +468,16 @@
   K(S, logined, "Signed in successfully.") \
   K(S, freespace, "has too little free space left; synchronization stopped.") \
   K(S, databasesize, "The data folder has reached its size limit; synchronization stopped.") \
+  K(S, folderempty, "Choose a folder first: a data folder cannot be empty.") \
+  K(S, folderlisted, "\"%s\" is already a data folder.") \
+  K(S, foldermissing, "The folder \"%s\" does not exist. Create it?") \
+  K(S, foldernotcreated, "The folder \"%s\" could not be created:") \
   K(S, downlaod, "Download") \
   K(S, syncfaild, "Synchronization failed.") \
+  K(S, accountnotvalid, "The account is not valid (unknown, inactive or expired); synchronization was refused.") \
+  K(S, syncbusy, "Another synchronization of this account is already running; this one was not started.") \
   K(S, novehicles, "Please tick at least one vehicle.") \
+  K(S, backupsaved, "Backup saved.") \
   K(S, exportcompleted, "Export completed.")
 // clang-format on
 

@@ -1,6 +1,7 @@
 #include "reports/ChartSeries.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -32,6 +33,14 @@ QString SeriesKindText(TSeriesKind kind, const TAPPlanguages &lang) {
 int ChartMeasureRow(int measure) {
   static const int rows[ChartMeasureCount] = {2, 3, 5, 6, 8, 9, 10, 11};
   return measure >= 0 && measure < ChartMeasureCount ? rows[measure] : -1;
+}
+
+bool Chartable(const TReportTab &tab) {
+  if (tab.ReportIndex == 0 || tab.ChartMeasures.size() != ChartMeasureCount) return false;
+  if (tab.Summary.size() <= static_cast<size_t>(ChartMeasureRow(ChartMeasureCount - 1))) return false;
+  const QStringList &headers = tab.Summary[0];
+  if (headers.size() < 2) return false;
+  return std::none_of(headers.begin() + 1, headers.end(), [](const QString &h) { return h.isEmpty(); });
 }
 
 TChartData ChartData(const std::vector<TChartTab> &tabs, int measure) {

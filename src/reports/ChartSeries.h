@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options/TAPPlanguages.h"
+#include "reports/Reports.h"
 
 namespace vantrel {
 
@@ -21,6 +22,11 @@ QString SeriesKindText(TSeriesKind kind, const TAPPlanguages &lang);
 // times 6, total mileage 8, total times 9, fuel 10, cost 11. -1 for another position.
 inline constexpr int ChartMeasureCount = 8;
 int ChartMeasureRow(int measure);
+
+// Whether a tab can be charted: an on/off report (it offers the measures) whose
+// summary is split into days or months (every segment column has its header; the
+// one column of an unsplit report has none).
+bool Chartable(const TReportTab &tab);
 
 // A report tab as the chart reads it: its caption and its summary grid (row 0
 // the segment headers, column 0 the row labels).

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "reports/GridText.h"
+#include "reports/ReportSheets.h"
 #include "reports/TDataPager.h"
 
 namespace vantrel {
@@ -487,15 +488,7 @@ QString BackupFileName(const QString &chosen) {
 }
 
 QString DefaultBackupName(const QDateTime &now) {
-  const QDate d = now.date();
-  const QTime t = now.time();
-  return QStringLiteral("OperationData_%1-%2-%3_%4-%5-%6")
-      .arg(d.year())
-      .arg(d.month())
-      .arg(d.day())
-      .arg(t.hour())
-      .arg(t.minute())
-      .arg(t.second());
+  return ExportFileName(QStringLiteral("OperationData_"), now);
 }
 
 void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress) {

@@ -34,7 +34,7 @@ class EBackupRefused : public std::runtime_error {
 
 // The name a chosen file is saved as: ".obak" added unless it already ends so (any case).
 QString BackupFileName(const QString &chosen);
-// "OperationData_" + year-month-day_hour-minute-second, numbers without leading zeros.
+// "OperationData_" + the time stamp of every proposed file name (ExportFileName).
 QString DefaultBackupName(const QDateTime &now);
 
 // Writes the tabs (at least one) into path through a temporary file in the same

@@ -108,7 +108,7 @@ TPrintDocument PrintDocumentOf(const TReportSheet &sheet, const TSheetLabels &la
 }
 
 QString ExportFileName(const QString &prefix, const QDateTime &now) {
-  return prefix + now.toString(QStringLiteral("yyyy-M-d_h-m-s"));
+  return prefix + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
 }
 
 void WriteTabsXlsx(const std::vector<std::shared_ptr<const TReportTab>> &tabs, const QString &path,

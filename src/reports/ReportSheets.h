@@ -33,8 +33,9 @@ TSheetLabels SheetLabels(const TLangText &lang);
 // segment a row under the measures' labels) and its main grid from the next page.
 TPrintDocument PrintDocumentOf(const TReportSheet &sheet, const TSheetLabels &labels);
 
-// A proposed file name: prefix + year-month-day_hour-minute-second of now, the
-// numbers without leading zeros (OperationData_2014-1-28_9-5-3).
+// A proposed file name: prefix + year-month-day_hour-minute-second of now, each
+// number of two digits or more (OperationData_2014-01-28_09-05-03), so the names
+// of one folder sort in time order.
 QString ExportFileName(const QString &prefix, const QDateTime &now);
 
 // The command line's output of whole tabs (a historical tab with all its

@@ -75,6 +75,12 @@ int AlarmListCount(TTrackerModel model) {
   return AlarmCheckListCount(model);
 }
 
+QList<TCheckState> InitialAlarmStates(TTrackerModel model) {
+  QList<TCheckState> states(AlarmListCount(model), TCheckState::Grayed);
+  if (!states.isEmpty()) states[0] = TCheckState::Checked;
+  return states;
+}
+
 QString AlarmItemCaption(TTrackerModel model, int item, TCheckState state, const TLangText &lang) {
   if (item == 0) {
     const QString valid = lang(u"gprs_labels", u"valid"), invalid = lang(u"gprs_labels", u"invalid");

@@ -41,6 +41,10 @@ inline constexpr int MinChosenColumns = 4;
 // The alarm check list: one item per alarm item of the type (PX26: validity
 // and input 1), and the caption of an item in a check state.
 int AlarmListCount(TTrackerModel model);
+// The list's states as the window starts and after every trackers-list drawing:
+// the validity item checked (valid records only), every other item undecided.
+// Reports run without states of their own take these.
+QList<TCheckState> InitialAlarmStates(TTrackerModel model);
 QString AlarmItemCaption(TTrackerModel model, int item, TCheckState state, const TLangText &lang);
 // The alarms-only list: each condition field's "1" and "0" texts in turn.
 QStringList AlarmsOnlyItems(TTrackerModel model, const TLangText &lang);

@@ -1,7 +1,11 @@
 #include "storage/ConfigSetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 #include "storage/CentralParams.h"
 #include "storage/Schemas.h"
@@ -111,6 +115,16 @@ bool RemoveDataFolder(const QString &path, const QString &shownAccount) {
   if (config.Folders().empty()) emit ListsNotifier().AccountListsEmptied();
   setup_connections(shownAccount);
   return removed;
+}
+
+QString DefaultDataFolder() {
+  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/vantrel/data");
+}
+
+QString CreateDataFolder(const QString &path) {
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+  return error ? QString::fromLocal8Bit(error.message()) : QString();
 }
 
 void reset_config() { Config().ResetConfig(); }

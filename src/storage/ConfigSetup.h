@@ -63,6 +63,13 @@ bool EditDataFolder(const QString &oldPath, const QString &newPath, const QStrin
 // When the list is empty afterwards, ListsNotifier() emits AccountListsEmptied.
 bool RemoveDataFolder(const QString &path, const QString &shownAccount);
 
+// The folder proposed for data while none is listed: "vantrel/data" in the
+// user's data directory ($XDG_DATA_HOME, ~/.local/share).
+QString DefaultDataFolder();
+// Creates the folder with its missing parents. Returns why it could not, in the
+// system's words ("" when it is there now).
+QString CreateDataFolder(const QString &path);
+
 // Empties the configuration database's three tables.
 void reset_config();
 // At exit: reset_config when no account is active or no data folder is

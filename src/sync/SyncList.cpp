@@ -65,14 +65,14 @@ QString CleanFolderPath(const QString &path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QString FolderEditRefusal(const QStringList &listed, const QString &oldPath, const QString &newPath) {
-  if (newPath.isEmpty()) return QStringLiteral("Choose a folder first: a data folder cannot be empty.");
+TFolderRefusal FolderEditRefusal(const QStringList &listed, const QString &oldPath, const QString &newPath) {
+  if (newPath.isEmpty()) return TFolderRefusal::frEmpty;
   for (const QString &p : listed)
-    if (p == newPath && p != oldPath) return QStringLiteral("\"%1\" is already a data folder.").arg(newPath);
+    if (p == newPath && p != oldPath) return TFolderRefusal::frListed;
   // The account folder is made inside it, one level only: a missing data folder
   // would only show later, as a synchronisation that cannot open its database.
-  if (!QFileInfo(newPath).isDir()) return QStringLiteral("\"%1\" is not an existing folder.").arg(newPath);
-  return {};
+  if (!QFileInfo(newPath).isDir()) return TFolderRefusal::frMissing;
+  return TFolderRefusal::frNone;
 }
 
 }  // namespace vantrel

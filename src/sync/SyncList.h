@@ -73,8 +73,9 @@ std::vector<TPickEntry> ReadCollectionsList(TConnection &info, const QString &db
 // A data folder as stored: absolute and clean ("" for an empty text).
 QString CleanFolderPath(const QString &path);
 // Why a folder may not be listed as newPath, added (oldPath empty) or renamed
-// from oldPath ("" when it may): an empty path, one already listed under
-// another entry, or one that is not an existing folder.
-QString FolderEditRefusal(const QStringList &listed, const QString &oldPath, const QString &newPath);
+// from oldPath: an empty path, one already listed under another entry, or one
+// that is not an existing folder (the window offers to create it).
+enum class TFolderRefusal { frNone, frEmpty, frListed, frMissing };
+TFolderRefusal FolderEditRefusal(const QStringList &listed, const QString &oldPath, const QString &newPath);
 
 }  // namespace vantrel

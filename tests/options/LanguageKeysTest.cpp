@@ -7,8 +7,8 @@
 
 using namespace vantrel;
 
-TEST(LanguageKeys, RecordHas379KeysIn34Sections) {
-  EXPECT_EQ(LanguageKeys().size(), 379u);
+TEST(LanguageKeys, RecordHas387KeysIn34Sections) {
+  EXPECT_EQ(LanguageKeys().size(), 387u);
   EXPECT_EQ(LanguageSections().size(), 34u);
 
   std::map<std::string, int> perSection;
@@ -19,10 +19,10 @@ TEST(LanguageKeys, RecordHas379KeysIn34Sections) {
       {"tracking_block", 7}, {"maptools_block", 17},     {"mapsettings_block", 9},     {"sync_block", 4},
       {"userdata_block", 4}, {"syncsettings_block", 10}, {"synctools_block", 7},       {"detailsreports_block", 7},
       {"detailssettings_block", 5}, {"detailstools_block", 5}, {"reports_labels", 17}, {"gprs_labels", 39},
-      {"common_labels", 62}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
+      {"common_labels", 63}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
       {"datetime_labels", 12}, {"filter_labels", 13},    {"pois_labels", 1},           {"maps_labels", 19},
       {"drawing_labels", 9}, {"status_labels", 10},       {"sync_labels", 7},           {"collections_labels", 2},
-      {"settings_labels", 10}, {"messages_labels", 12}};
+      {"settings_labels", 10}, {"messages_labels", 19}};
   EXPECT_EQ(perSection, expected);
 }
 

@@ -126,6 +126,27 @@ TEST_F(CliReport, HistoricalCsvHoldsEveryRecord) {
   EXPECT_TRUE(lines[1].startsWith("," + QByteArray::number(At(8, 0)) + ",")) << lines[1].toStdString();
 }
 
+TEST_F(CliReport, OptionsNotGivenTakeTheSearchWindowsInitialValues) {
+  // A record without a position fix is not valid: the window's alarm list starts
+  // with the validity item ticked, so it leaves the record out.
+  test::TStoredRecord unfixed{At(9, 0), "1,35,9,20,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", "0", "250"};
+  unfixed.lat = "0";
+  test::WriteRecords(data.path() + "/acc/trk_t1", {unfixed});
+  struct TCase {
+    QStringList alarms;
+    int records;
+  } cases[] = {{{}, 4}, {{"--alarms", "1,2,2,2"}, 4}, {{"--alarms", "2,2,2,2"}, 5}};
+  for (const TCase &c : cases) {
+    const TRun r = Run(Base("historical") + c.alarms + QStringList{"--format", "csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed().split('\n').size(), c.records + 1) << c.alarms.join(' ').toStdString();
+  }
+  const TRun help = Run({"report", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.contains("initial values")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("--alarms 1,2,2,...")) << help.out.toStdString();
+}
+
 TEST_F(CliReport, TimesSkippedByTheMachinesDaylightSavingAreValid) {
   // 02:30 on 29 March does not exist on a Berlin clock; the configured zone has no such gap.
   const TRun r = Run({"report", "historical", "--tracker", "t1", "--from", "2026-03-29 02:30:00", "--to",

@@ -253,7 +253,7 @@ TEST(BackupNames, ObakAddedOnlyWhenMissingAndTheDefaultName) {
       {"/d/my.report", "/d/my.report.obak"},
   };
   for (const auto &[chosen, saved] : cases) EXPECT_EQ(BackupFileName(chosen), saved) << chosen.toStdString();
-  EXPECT_EQ(DefaultBackupName(QDateTime(QDate(2014, 1, 28), QTime(9, 5, 3))), "OperationData_2014-1-28_9-5-3");
+  EXPECT_EQ(DefaultBackupName(QDateTime(QDate(2014, 1, 28), QTime(9, 5, 3))), "OperationData_2014-01-28_09-05-03");
 }
 
 TEST_F(BackupTest, ASaveReplacesTheFileOnlyWhenComplete) {

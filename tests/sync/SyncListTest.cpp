@@ -154,11 +154,11 @@ TEST(SyncList, DataFolderPathsAndEditRefusals) {
   const QString a = dir.path() + "/a", b = dir.path() + "/b", c = dir.path() + "/c", missing = dir.path() + "/none";
   for (const QString &p : {a, b, c}) ASSERT_TRUE(QDir().mkpath(p));
   const QStringList listed = {a, b};
+  using enum TFolderRefusal;
   struct TCase {
     QString from, to;
-    bool refused;
-  } cases[] = {{a, "", true},    {a, b, true},    {a, a, false},      {a, c, false},
-               {"", c, false},   {"", b, true},   {a, missing, true}, {"", missing, true}};  // "" from: an addition
-  for (const TCase &t : cases)
-    EXPECT_EQ(!FolderEditRefusal(listed, t.from, t.to).isEmpty(), t.refused) << t.to.toStdString();
+    TFolderRefusal why;
+  } cases[] = {{a, "", frEmpty},    {a, b, frListed},    {a, a, frNone},         {a, c, frNone},
+               {"", c, frNone},     {"", b, frListed},   {a, missing, frMissing}, {"", missing, frMissing}};  // "" from: an addition
+  for (const TCase &t : cases) EXPECT_EQ(FolderEditRefusal(listed, t.from, t.to), t.why) << t.to.toStdString();
 }

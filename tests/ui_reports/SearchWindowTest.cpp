@@ -42,111 +42,8 @@
 #include "storage/TSettingsFile.h"
 #include "support/OutputFiles.h"
 #include "support/RecordFiles.h"
+#include "ui_reports/SearchWindowFixture.h"
 #include "widgets/TStringGrid.h"
-
-using namespace vantrel;
-using vantrel::test::TStoredRecord;
-
-namespace {
-
-int64_t At(int hour) {
-  return DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, hour));
-}
-
-class SearchWindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder.isValid());
-    test::SignInOwner(folder.path());
-    const QString account = test::WriteAccountFolder(folder.path(), "acc1",
-                                                     {{"t1", "u1", "V1", "D1", "5", "trk_t1", "100", "0", "", ""},
-                                                      {"t2", "u2", "V2", "D2", "5", "trk_t2", "100", "0", "", ""},
-                                                      {"t3", "u3", "V3", "D3", "5", "trk_t3", "100", "0", "", ""}});
-    TMDDic<QString, TTrackerObj>::TDictionary trackers;
-    for (int k = 1; k <= 3; ++k) {
-      std::vector<TStoredRecord> records;
-      const int n = k == 2 ? 20000 : 25 * k;  // the second holds enough for several progress checks
-      for (int i = 0; i < n; ++i) {
-        TStoredRecord r;
-        r.time = At(0) + i * 2;
-        r.speed = (i / 5) % 2 ? "40" : "0";
-        r.mileage = QString::number(i);
-        r.data = QStringLiteral("1,35,9,20,0,1,0,0,0,%1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0").arg(i % 2);
-        records.push_back(r);
-      }
-      const TTrackerObj t = test::OwnerTracker(k);
-      test::WriteRecords(account + "/trk_" + t.id, records);
-      trackers.insert(t.id, t);
-    }
-    TrackersDic.Assign(trackers);
-    test::OpenOwnerInfo(account);
-
-    main = std::make_unique<TMainForm>();
-    form = new TSearchPanelsForm(main.get());
-    form->HaveDataFolders = [] { return true; };
-    const QString dataFolder = folder.path();
-    form->SourceProvider = [this, dataFolder, account] {
-      TReportSource s;
-      s.AccountDb = "acc1";
-      s.DataFolders = {dataFolder};
-      s.InfoPath = account + "/info";
-      s.Progress = progress;
-      return s;
-    };
-    form->Attach(main.get());
-    form->TrackersTypeComboBox->setCurrentIndex(1);  // PX740
-    form->draw_usersList();
-    form->draw_trackersList();
-    form->DateTimePickerFrom->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
-    form->DateTimePickerTo->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
-    // The list redraw the type change queued runs now, not in the middle of a test.
-    QCoreApplication::processEvents();
-    form->draw_trackersList();
-  }
-  void TearDown() override {
-    main.reset();
-    test::SignOutOwner();
-  }
-  void CheckAllTrackers() {
-    ASSERT_EQ(form->TrackersStringGrid->RowCount(), 3);
-    form->TrackersStringGrid->SetAllChecked(true);
-  }
-  // Runs a search to its end.
-  bool Search() {
-    bool done = false, cancelled = false;
-    const auto c = QObject::connect(form, &TSearchPanelsForm::SearchFinished, [&](bool x) {
-      done = true;
-      cancelled = x;
-    });
-    form->SearchToolBarButtonClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
-    QObject::disconnect(c);
-    return cancelled;
-  }
-  TReportSource DirectSource() const {
-    TReportSource s = form->SourceProvider();
-    s.Progress = {};
-    s.Lang = LangSnapshot(Lang);
-    return s;
-  }
-
-  QTemporaryDir folder;
-  std::unique_ptr<TMainForm> main;
-  TSearchPanelsForm *form = nullptr;
-  TRowProgress progress;
-};
-
-// Closes the next modal message box and keeps its text.
-void CloseNextMessageBox(QString &text) {
-  QTimer::singleShot(0, [&text] {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box) return CloseNextMessageBox(text);
-    text = box->text();
-    box->accept();
-  });
-}
-
-}  // namespace
 
 TEST_F(SearchWindowTest, TrackersListedThroughTheCheckedUser) {
   EXPECT_EQ(form->UsersStringGrid->RowCount(), 1);
@@ -358,21 +255,9 @@ TEST_F(SearchWindowTest, PagerPagesTheRowsTheAlarmFilterLeaves) {
 }
 
 TEST_F(SearchWindowTest, TabsEqualTheCommandLinesJsonForTheSameCriteria) {
-  const QString cli = QFileInfo("/proc/self/exe").canonicalPath() + "/../vantrel-cli";
+  const QString cli = Cli();
   ASSERT_TRUE(QFileInfo::exists(cli));
-  // The program folder the window runs in, as the command line reads it.
-  {
-    TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
-    settings.SetTimeZoneHours(0);
-    settings.SetLkm(0.5);
-    settings.SetCost(2);
-    TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
-    config.Connection().InsertData(
-        "insert into Login_tbl (username,password,company,main,priv,db,active) values (?,?,?,?,?,?,1)",
-        {"user1", "x", "Co", "0", "1", "acc1"});
-    ASSERT_TRUE(config.AddFolder(folder.path()));
-    InfoConnection->InsertData(Schemas::CreateGf);
-  }
+  ShareProgramFolderWithTheCommandLine();
   CheckAllTrackers();
   struct TCase {
     int kind;
@@ -443,47 +328,6 @@ TEST_F(SearchWindowTest, OnOffGridFilterAndCopy) {
   EXPECT_EQ(QApplication::clipboard()->text().split('\t').value(1), page->agrid->ShownCell(1, 0));
 }
 
-namespace {
-
-// Runs a backup save or load to its end; returns its success. A save that
-// succeeds and a load that fails show a message: it is closed and kept.
-bool RunBackup(TSearchPanelsForm *form, void (TSearchPanelsForm::*click)(), QString *message = nullptr) {
-  bool done = false, ok = false;
-  const auto c = QObject::connect(form, &TSearchPanelsForm::BackupFinished, [&](bool x) {
-    done = true;
-    ok = x;
-  });
-  if (message) CloseNextMessageBox(*message);
-  (form->*click)();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
-  QObject::disconnect(c);
-  return ok;
-}
-
-QStringList TabCaptions(const QTabWidget *tabs) {
-  QStringList out;
-  for (int i = 0; i < tabs->count(); ++i) out << tabs->tabText(i);
-  return out;
-}
-
-// Answers the export's save dialog with path and waits for the message that ends the export.
-QString SaveAs(QWidget *owner, const QString &path) {
-  QFileDialog *dialog = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = owner->findChild<QFileDialog *>("ExportSaveDialog")); }, 5000));
-  if (!dialog) return {};
-  dialog->selectFile(path);
-  QMetaObject::invokeMethod(dialog, "accept");
-  QMessageBox *box = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>("ExportMessageBox")); }, 60000));
-  if (!box) return {};
-  const QString text = box->text();
-  box->close();
-  QCoreApplication::processEvents();
-  return text;
-}
-
-}  // namespace
-
 TEST_F(SearchWindowTest, SavedTabsLoadBackOnPageOneWithTheirTypeReportAndColumns) {
   CheckAllTrackers();
   form->ReportsComboBox->setCurrentIndex(0);
@@ -500,7 +344,7 @@ TEST_F(SearchWindowTest, SavedTabsLoadBackOnPageOneWithTheirTypeReportAndColumns
   };
   QString message;
   ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
-  EXPECT_EQ(message, Lang.messages_labels.exportcompleted);
+  EXPECT_EQ(message, Lang.messages_labels.backupsaved);
   ASSERT_TRUE(QFileInfo::exists(chosen + ".obak"));
   EXPECT_FALSE(QFileInfo::exists(chosen));
 

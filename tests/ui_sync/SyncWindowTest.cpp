@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QHeaderView>
@@ -22,6 +25,7 @@
 #include <QToolButton>
 
 #include "app/TMainForm.h"
+#include "options/LanguageFiles.h"
 #include "options/TAPPlanguages.h"
 #include "reports/forms/TPrintPreviewForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
@@ -223,6 +227,105 @@ TEST_F(SyncWindow, DataFolderAddEditRefusalsAndDeletingTheLastFolder) {
   EXPECT_FALSE(Window->ActiveUsersComboBox->isEnabled());
   EXPECT_TRUE(TConfigDatabase(TConfigDatabase::FileNameIn(Home->Path())).Accounts().empty());
   EXPECT_TRUE(AppSettings.ActiveUser.id.isEmpty());
+}
+
+// The question a missing folder raises, answered with button; its text.
+QString AnswerFolderQuestion(QMessageBox::StandardButton button) {
+  const QList<QMessageBox *> boxes = OpenBoxes();
+  if (boxes.size() != 1 || boxes[0]->objectName() != "FolderQuestion") return "no question";
+  const QString text = boxes[0]->text();
+  boxes[0]->button(button)->click();
+  QCoreApplication::processEvents();
+  return text;
+}
+
+TEST_F(SyncWindow, FirstStartProposesADataFolderAndCreatesTheOneAskedFor) {
+  QTemporaryDir userData;
+  ASSERT_TRUE(userData.isValid());
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", userData.path().toLocal8Bit());
+  StoreAccount();
+  Open();
+  const QString proposed = userData.path() + "/vantrel/data";
+  EXPECT_EQ(Window->DestEdit->text(), proposed);
+  EXPECT_TRUE(Window->AddBtn->isEnabled());
+  const QString question = QString(Lang.messages_labels.foldermissing).replace("%s", proposed);
+  // No: nothing made, nothing listed.
+  Window->AddBtn->click();
+  EXPECT_EQ(AnswerFolderQuestion(QMessageBox::No), question);
+  EXPECT_FALSE(QFileInfo::exists(proposed));
+  EXPECT_TRUE(ListedFolders().isEmpty());
+  // Yes: made with its parents and listed, the account folder in it.
+  Window->AddBtn->click();
+  EXPECT_EQ(AnswerFolderQuestion(QMessageBox::Yes), question);
+  EXPECT_TRUE(QFileInfo(proposed).isDir());
+  EXPECT_EQ(ListedFolders(), QStringList{proposed});
+  EXPECT_EQ(AppSettings.Path, proposed + "/" + Service->Udbs("1"));
+  EXPECT_TRUE(Window->DestEdit->text().isEmpty());
+  // An edit to a missing folder asks the same; one that cannot be made says why.
+  const QString blocker = userData.path() + "/file";
+  ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+  Window->DataFolderListBox->setCurrentRow(0);
+  Window->DestEdit->setText(blocker + "/data");
+  Window->EditBtn->click();
+  AnswerFolderQuestion(QMessageBox::Yes);
+  const QList<QMessageBox *> boxes = OpenBoxes();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0]->text().startsWith(QString(Lang.messages_labels.foldernotcreated).replace("%s", blocker + "/data")))
+      << boxes[0]->text().toStdString();
+  CloseBoxes();
+  EXPECT_EQ(ListedFolders(), QStringList{proposed});
+  Window->DestEdit->setText(userData.path() + "/other");
+  Window->EditBtn->click();
+  AnswerFolderQuestion(QMessageBox::Yes);
+  EXPECT_EQ(ListedFolders(), QStringList{userData.path() + "/other"});
+  if (before.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", before);
+}
+
+TEST_F(SyncWindow, RefusalsSpeakTheLoadedLanguage) {
+  SignedInWithFolder();
+  AddTrackers({{"81", 10}});
+  bool rtl = false;
+  ASSERT_GT(LoadLanguageFile(QStringLiteral(VANTREL_SOURCE_DIR "/resources/lang/Arabic.ini"), Lang, rtl), 0);
+  Open();
+  const QRegularExpression arabicScript(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+  const auto &M = Lang.messages_labels;
+  EXPECT_EQ(Window->TrackersSearchEdit->placeholderText(), Lang.common_labels._searchhere);
+  const QString first = Home->DataFolder(1), second = Home->DataFolder(2);
+  QDir().mkpath(second);
+  Window->DestEdit->setText(second);
+  Window->AddBtn->click();
+  ASSERT_EQ(ListedFolders(), (QStringList{first, second}));
+  struct TCase {
+    QString to, text;
+  } cases[] = {{"", M.folderempty},
+               {second, QString(M.folderlisted).replace("%s", second)},
+               {first + "/new", QString(M.foldermissing).replace("%s", first + "/new")}};
+  for (const TCase &c : cases) {
+    Window->DataFolderListBox->setCurrentRow(0);
+    Window->DestEdit->setText(c.to);
+    Window->EditBtn->click();
+    const QList<QMessageBox *> boxes = OpenBoxes();
+    ASSERT_EQ(boxes.size(), 1) << c.to.toStdString();
+    EXPECT_EQ(boxes[0]->text(), c.text);
+    EXPECT_TRUE(boxes[0]->text().contains(arabicScript));
+    CloseBoxes();
+  }
+  // A round the service refuses, and one another run of the account keeps from starting.
+  Service->Central("UPDATE cmps SET cmpactive=?", {"0"});
+  EXPECT_EQ(RunRound(), soRefused);
+  EXPECT_EQ(Window->SyncStatusLabel->text(), M.accountnotvalid);
+  EXPECT_TRUE(Window->SyncStatusLabel->text().contains(arabicScript));
+  EXPECT_TRUE(Window->SyncStatusLabel->toolTip().contains("inactive company"));
+  Service->Central("UPDATE cmps SET cmpactive=?", {"1"});
+  TSyncRunLock elsewhere(AppSettings.Path);
+  elsewhere.Acquire();
+  Main->btnSync->click();
+  ASSERT_TRUE(WaitUntil([&] { return Window->SyncStatusLabel->text() == M.syncbusy; }));
+  EXPECT_TRUE(M.syncbusy.contains(arabicScript));
 }
 
 TEST_F(SyncWindow, AccountDialogVerdicts) {
@@ -435,8 +538,9 @@ TEST_F(SyncWindow, AnotherRunOfTheAccountKeepsRoundsFromStarting) {
   // By hand: the status says why and nothing runs.
   Main->btnSync->click();
   ASSERT_TRUE(WaitUntil([&] { return !Window->SyncStatusLabel->text().isEmpty(); }));
-  EXPECT_TRUE(Window->SyncStatusLabel->text().contains("another synchronisation", Qt::CaseInsensitive))
-      << Window->SyncStatusLabel->text().toStdString();
+  EXPECT_EQ(Window->SyncStatusLabel->text(), Lang.messages_labels.syncbusy);
+  EXPECT_TRUE(Window->SyncStatusLabel->toolTip().contains("another synchronisation", Qt::CaseInsensitive))
+      << Window->SyncStatusLabel->toolTip().toStdString();
   EXPECT_FALSE(Window->Running());
   EXPECT_EQ(Main->btnSync->text(), Lang.sync_block.sync_button);
   // Automatic: the round is skipped while the other run holds the account, then the next tick runs it.

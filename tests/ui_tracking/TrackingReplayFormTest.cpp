@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -283,6 +284,23 @@ TEST_F(TrackingReplayForm, StripButtonsAndDeletingTheLastStripClears) {
        {replay->ToolButtonPlay, replay->ToolButtonPause, replay->ToolButtonStop, replay->ToolButtonClear})
     EXPECT_FALSE(b->isEnabled());
   EXPECT_EQ(AppSettings.MapMode, 0);
+}
+
+TEST_F(TrackingReplayForm, SpeedCaptionAndALongVehicleNameKeepingTheDriverLine) {
+  const QString vehicle = "Refrigerated articulated lorry 40 t with tail lift and side doors";
+  InfoConnection->InsertData("update trks set vehicle=? where tid=?", {vehicle, "t1"});
+  Search(0);
+  main->TrackingReplayShowButton->click();
+  PlayAllListed();  // the speed slider at 0, the fastest
+  EXPECT_EQ(replay->SpeedLabel->text(), Lang.gprs_labels.speed + ": " + Lang.common_labels._highest);
+  const QLabel *info = replay->Strips().at(1).infoLabel;
+  const QStringList lines = info->text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(Lang.trackers_labels.vehicle + ": Refrigerated")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], Lang.trackers_labels.driver + ": D1");
+  // Each line fits the label as it is drawn; the whole name stays in its hint.
+  for (const QString &line : lines) EXPECT_LE(info->fontMetrics().horizontalAdvance(line), info->width());
+  EXPECT_TRUE(info->toolTip().contains(vehicle));
 }
 
 }  // namespace

@@ -416,6 +416,10 @@ void TMapToolsForm::Translation() {
   ApplySettingsBtn->setText(c._apply);
   for (QPushButton *b : {GeoFenceEditButton, EditPoiButton}) b->setText(c._edit);
   for (QPushButton *b : {NewGeoFenceButton, NewPoiButton}) b->setText(c._new);
+  for (QLineEdit *e : {GeofenceSearchEdit, PoiSearchEdit}) {
+    e->setPlaceholderText(c._searchhere);
+    e->setAccessibleName(c._searchhere);
+  }
   GeoFenceStringGrid->SetColumnTitle(2, Lang.gprs_labels.geofence);
   PoisStringGrid->SetColumnTitle(2, Lang.pois_labels.poiname);
   for (QAbstractButton *b : findChildren<QAbstractButton *>()) b->setAccessibleName(b->text());

@@ -190,7 +190,7 @@ void TTrackingReplayForm::Translation() {
     b->setToolTip(text);
     b->setAccessibleName(text);
   }
-  SpeedTrackBar->setAccessibleName(Lang.common_labels._show);
+  SpeedTrackBar->setAccessibleName(Lang.gprs_labels.speed);
   SpeedTrackBarChange();
   FReplay->SetLanguage(CurrentLanguageTexts());
   for (const auto &[k, s] : FStrips) ShowStrip(k);
@@ -250,7 +250,6 @@ void TTrackingReplayForm::BuildStrip(int k) {
   c.infoLabel = new QLabel(info);
   c.infoLabel->setObjectName("infoLabel" + id);
   c.infoLabel->setFixedWidth(250);
-  c.infoLabel->setWordWrap(true);
   auto *buttons = new QWidget(info);
   buttons->setObjectName("trackControlPanel" + id);
   const auto button = [&](const QString &base) {
@@ -314,8 +313,16 @@ void TTrackingReplayForm::ShowStrip(int k) {
   if (it == FStrips.end() || !source) return;
   const TStripControls &c = it->second;
   const auto &L = Lang.common_labels;
-  c.infoLabel->setText(Lang.trackers_labels.vehicle + ": " + source->VehicleReg + "\n" + Lang.trackers_labels.driver +
-                       ": " + source->Driver);
+  // Two lines whatever the names' length: a long name is cut short with an
+  // ellipsis (whole in the hint) rather than wrapping the driver line out of sight.
+  const QStringList lines = {Lang.trackers_labels.vehicle + ": " + source->VehicleReg,
+                             Lang.trackers_labels.driver + ": " + source->Driver};
+  QStringList shown;
+  for (const QString &line : lines)
+    shown << c.infoLabel->fontMetrics().elidedText(line, Qt::ElideRight, c.infoLabel->width());
+  c.infoLabel->setText(shown.join('\n'));
+  c.infoLabel->setToolTip(lines.join('\n'));
+  c.infoLabel->setAccessibleName(lines.join('\n'));
   c.ColorPanel->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #555;")
                                   .arg(TTrackingReplay::ColourText(FReplay->Colour(k))));
   const bool hidden = FReplay->Hidden(k), arrowsHidden = FReplay->ArrowsHidden(k);
@@ -365,7 +372,8 @@ void TTrackingReplayForm::ShowButtons() {
 }
 
 void TTrackingReplayForm::SpeedTrackBarChange() {
-  SpeedLabel->setText(Lang.common_labels._show + ": " + Speed(SpeedTrackBar->value()));
+  // The slider sets how fast the vehicles move: "Speed: Highest", not "Show: Highest".
+  SpeedLabel->setText(Lang.gprs_labels.speed + ": " + Speed(SpeedTrackBar->value()));
   FReplay->SetSpeed(SpeedTrackBar->value());
 }
 

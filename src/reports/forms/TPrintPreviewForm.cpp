@@ -1,6 +1,7 @@
 #include "reports/forms/TPrintPreviewForm.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "options/TAPPlanguages.h"
+#include "reports/ReportSheets.h"
 #include "reports/forms/TExportRunner.h"
 
 namespace vantrel {
@@ -85,12 +87,14 @@ TPrintPreviewForm::TPrintPreviewForm(std::shared_ptr<const TReportPrinter> repor
   connect(ZoomComboBox, &QComboBox::currentIndexChanged, this, [this] { Render(); });
   connect(PrintButton, &QToolButton::clicked, this, &TPrintPreviewForm::PrintButtonClick);
   connect(PdfButton, &QToolButton::clicked, this, &TPrintPreviewForm::PdfButtonClick);
+  Scroll->installEventFilter(this);
+  FPage = -1;
   ShowPage(0);
 }
 
 void TPrintPreviewForm::ShowPage(int page) {
   page = std::clamp(page, 0, FReport->PageCount() - 1);
-  if (page == FPage && !PageView->pixmap().isNull()) return;
+  if (page == FPage) return;
   FPage = page;
   {
     const QSignalBlocker quiet(PageEdit);
@@ -100,13 +104,17 @@ void TPrintPreviewForm::ShowPage(int page) {
   PrevButton->setEnabled(page > 0);
   NextButton->setEnabled(page + 1 < FReport->PageCount());
   LastButton->setEnabled(page + 1 < FReport->PageCount());
-  Render();
+  // Not before the window is laid out: the page area's first size draws it.
+  if (Scroll->isVisible()) Render();
 }
 
 double TPrintPreviewForm::PixelsPerInch() const {
   const int percent = ZoomComboBox->currentData().toInt();
   if (percent > 0) return 96.0 * percent / 100;
-  const int room = Scroll->viewport()->width() - 2 * Scroll->verticalScrollBar()->sizeHint().width();
+  // Room for a vertical scroll bar whether it shows or not, so showing it never
+  // narrows the page (which could hide it again).
+  const int room =
+      Scroll->width() - 2 * Scroll->frameWidth() - 2 * Scroll->verticalScrollBar()->sizeHint().width();
   return std::max(24.0, room / (PaperWidthMm / 25.4));
 }
 
@@ -126,9 +134,11 @@ void TPrintPreviewForm::Render() {
   PageView->setAccessibleDescription(QStringLiteral("Page %1/%2").arg(FPage + 1).arg(FReport->PageCount()));
 }
 
-void TPrintPreviewForm::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  if (ZoomComboBox->currentData().toInt() == 0) Render();
+bool TPrintPreviewForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == Scroll && event->type() == QEvent::Resize &&
+      (ZoomComboBox->currentData().toInt() == 0 || PageView->pixmap().isNull()))
+    Render();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TPrintPreviewForm::PrintButtonClick() {
@@ -146,7 +156,7 @@ void TPrintPreviewForm::PrintButtonClick() {
 }
 
 void TPrintPreviewForm::PdfButtonClick() {
-  const QString name = QStringLiteral("Report_%1").arg(QDateTime::currentDateTime().toString("yyyy-M-d_h-m-s"));
+  const QString name = ExportFileName(QStringLiteral("Report_"), QDateTime::currentDateTime());
   AskSaveFileName(this, Lang.commands_block.save, name, QStringLiteral("PDF *.pdf (*.pdf)"), QStringLiteral("pdf"),
                   [this](const QString &path) {
                     RunExportJob(

@@ -33,7 +33,8 @@ class TPrintPreviewForm : public QDialog {
   QScrollArea *Scroll;
 
  protected:
-  void resizeEvent(QResizeEvent *event) override;
+  // At page width the page is drawn for the page area's size, once it has one.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void Render();

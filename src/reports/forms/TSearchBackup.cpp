@@ -133,7 +133,7 @@ void TSearchPanelsForm::SaveToolBarButtonClick() {
         for (const TReportTabPtr &t : tabs) list.push_back(t.get());
         SaveBackup(list, path, progress);
       },
-      [this] { QMessageBox::information(MessageParent(), QString(), Lang.messages_labels.exportcompleted); });
+      [this] { QMessageBox::information(MessageParent(), QString(), Lang.messages_labels.backupsaved); });
 }
 
 void TSearchPanelsForm::LoadToolBarButtonClick() {

@@ -369,6 +369,10 @@ void TSearchPanelsForm::Translation() {
     w->setAccessibleName(text);
   };
   caption(UsersCollsMenuButton, L.trackers_block.userscolls_button);
+  for (QLineEdit *e : {TrackersSearchEdit, GeoFenceSearchEdit}) {
+    e->setPlaceholderText(L.common_labels._searchhere);
+    e->setAccessibleName(L.common_labels._searchhere);
+  }
   caption(ReportsLabel, L.reports_labels.reports);
   ReportsComboBox->setAccessibleName(L.reports_labels.reports);
   caption(TrackersTypeLabel, L.trackers_labels.trackertype);
@@ -408,7 +412,7 @@ void TSearchPanelsForm::Translation() {
 void TSearchPanelsForm::BuildChartTool() {
   ChartToolBarButton = Named(new QToolButton(ToolsPanel), "ChartToolBarButton", "Chart");
   ChartToolBarButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  ChartToolBarButton->setEnabled(false);  // a search split by day or month enables it
+  ChartToolBarButton->setEnabled(false);  // tabs of on/off reports split by day or month enable it
   ToolsPanel->layout()->addWidget(ChartToolBarButton);
   // The chart window lives with this window; the button shows it.
   ChartsForm = new TChartsForm(this);

@@ -184,7 +184,6 @@ class TSearchPanelsForm : public QWidget {
   TExportJob FBackupJob;
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
-  bool FSplitSearch = false;  // the last search split its span by day or month (the chart's segments)
   bool FDrawingAlarms = false;
   TTrackerModel FAlarmModel = TTrackerModel::ZR;
 };

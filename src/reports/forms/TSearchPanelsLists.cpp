@@ -31,9 +31,13 @@ namespace {
 TDateTime ToTDateTime(const QDateTime &t) {
   return ToDateTime(t);
 }
+// The pickers hold whole seconds: a value typed over one keeps its milliseconds,
+// and "now" carries some, which a report's span would round into the next second
+// (11:59:59 PM into the next day).
 QDateTime ToQDateTime(TDateTime t) {
   const QDateTime utc = FromDateTime(t);
-  return QDateTime(utc.date(), utc.time());
+  const QTime time = utc.time();
+  return QDateTime(utc.date(), QTime(time.hour(), time.minute(), time.second()));
 }
 
 Qt::CheckState ToQt(TCheckState s) {
@@ -196,12 +200,12 @@ void TSearchPanelsForm::alarms_list_reset() {
   const TLangText lang = LangSnapshot(Lang);
   FDrawingAlarms = true;
   AlarmsCheckListBox->clear();
-  for (int k = 0; k < AlarmListCount(FAlarmModel); ++k) {
+  const QList<TCheckState> states = InitialAlarmStates(FAlarmModel);
+  for (int k = 0; k < states.size(); ++k) {
     auto *item = new QListWidgetItem(AlarmsCheckListBox);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
-    const TCheckState state = k == 0 ? TCheckState::Checked : TCheckState::Grayed;
-    item->setCheckState(ToQt(state));
-    item->setText(AlarmItemCaption(FAlarmModel, k, state, lang));
+    item->setCheckState(ToQt(states[k]));
+    item->setText(AlarmItemCaption(FAlarmModel, k, states[k], lang));
     item->setData(Qt::AccessibleTextRole, item->text());
   }
   FDrawingAlarms = false;

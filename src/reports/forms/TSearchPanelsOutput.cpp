@@ -58,7 +58,8 @@ void TSearchPanelsForm::PrintPreviewToolBarButtonClick() {
 void TSearchPanelsForm::ExportToExcelToolBarButtonClick() {
   if (!OPageControl->count()) return;
   QWidget *parent = FMain ? static_cast<QWidget *>(FMain) : this;
-  AskSaveFileName(parent, Lang.commands_block.save, ExportFileName("OperationData_", QDateTime::currentDateTime()),
+  AskSaveFileName(parent, Lang.commands_block.exporttoexcel,
+                  ExportFileName("OperationData_", QDateTime::currentDateTime()),
                   QStringLiteral("Excel Workbook *.xlsx (*.xlsx)"), QStringLiteral("xlsx"),
                   [this, parent](const QString &path) {
                     // The sheets are read as the tabs show them now; the work copies nothing more.

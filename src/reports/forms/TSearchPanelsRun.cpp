@@ -13,6 +13,7 @@
 
 #include "app/TMainForm.h"
 #include "options/TAPPlanguages.h"
+#include "reports/ChartSeries.h"
 #include "reports/ReportKinds.h"
 #include "reports/SearchChoices.h"
 #include "reports/forms/TChartsForm.h"
@@ -55,9 +56,7 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   WaitingForm->show();
   OPageControl->show();
   if (FMain) FMain->SearchToolBarButton->setEnabled(false);
-  TReportChoices choices = Choices();
-  FSplitSearch = !choices.Split.isEmpty();
-  FDriver.Start(std::move(vehicles), std::move(choices), std::move(source));
+  FDriver.Start(std::move(vehicles), Choices(), std::move(source));
   UpdateToolButtons();
 }
 
@@ -125,7 +124,13 @@ void TSearchPanelsForm::OPageControlChange() {
   const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
   FMain->TrackingReplayShowButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
-  ChartToolBarButton->setEnabled(FSplitSearch && OPageControl->count() > 0);
+  // Whatever brought the tabs (a search or a backup), the chart needs split on/off summaries.
+  bool chartable = OPageControl->count() > 0;
+  for (int i = 0; i < OPageControl->count() && chartable; ++i) {
+    const auto *tab = qobject_cast<const TReportTabPage *>(OPageControl->widget(i));
+    chartable = tab && Chartable(tab->Report());
+  }
+  ChartToolBarButton->setEnabled(chartable);
   PrintPreviewToolBarButton->setEnabled(rows);
   ExportToExcelToolBarButton->setEnabled(rows);
 }

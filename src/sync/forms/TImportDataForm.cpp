@@ -190,8 +190,13 @@ void TImportDataForm::ShowConfigLists(const TConfigLists &lists) {
     ActiveUsersComboBox->addItems(lists.Accounts);
   }
   ActiveUsersComboBox->setCurrentIndex(ActiveUsersComboBox->findText(lists.ShownAccount));
+  ProposeDefaultFolder();
   UpdateFolderControls();
   get_sizes(AppSettings.Path);
+}
+
+void TImportDataForm::ProposeDefaultFolder() {
+  if (DataFolderListBox->count() == 0 && DestEdit->text().isEmpty()) DestEdit->setText(DefaultDataFolder());
 }
 
 void TImportDataForm::UpdateFolderControls() {
@@ -276,15 +281,41 @@ void TImportDataForm::BrowseButtonClick() {
   dialog->open();
 }
 
+void TImportDataForm::WithUsableFolder(const QString &path, const QString &oldPath, std::function<void()> then) {
+  const auto &M = Lang.messages_labels;
+  switch (FolderEditRefusal(FolderPaths(), oldPath, path)) {
+    case TFolderRefusal::frNone: return then();
+    case TFolderRefusal::frEmpty: OpenMessage(this, QMessageBox::Information, M.folderempty); return;
+    case TFolderRefusal::frListed:
+      OpenMessage(this, QMessageBox::Information, QString(M.folderlisted).replace("%s", path));
+      return;
+    case TFolderRefusal::frMissing: break;
+  }
+  // A new user has no folder yet: make it from here rather than outside the program.
+  auto *box = new QMessageBox(QMessageBox::Question, Lang.main.apptitle, QString(M.foldermissing).replace("%s", path),
+                              QMessageBox::Yes | QMessageBox::No, this);
+  box->setObjectName("FolderQuestion");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAccessibleName(box->text());
+  connect(box, &QMessageBox::finished, this, [this, path, then = std::move(then)](int answer) {
+    if (answer != QMessageBox::Yes) return;
+    if (const QString why = CreateDataFolder(path); !why.isEmpty()) {
+      OpenMessage(this, QMessageBox::Warning, QString(Lang.messages_labels.foldernotcreated).replace("%s", path) + " " + why);
+      return;
+    }
+    then();
+  });
+  box->open();
+}
+
 void TImportDataForm::AddBtnClick() {
   const QString path = CleanFolderPath(DestEdit->text());
   if (path.isEmpty()) return;
-  if (!FolderPaths().contains(path)) {
-    if (const QString why = FolderEditRefusal(FolderPaths(), {}, path); !why.isEmpty()) {
-      OpenMessage(this, QMessageBox::Information, why);
-      return;
-    }
-  }
+  if (FolderPaths().contains(path)) return AddFolder(path);  // nothing to add: the field empties
+  WithUsableFolder(path, {}, [this, path] { AddFolder(path); });
+}
+
+void TImportDataForm::AddFolder(const QString &path) {
   try {
     if (!FolderPaths().contains(path)) {
       AddDataFolder(path, ShownAccount());
@@ -306,10 +337,10 @@ void TImportDataForm::EditBtnClick() {
   const QString newPath = CleanFolderPath(DestEdit->text());
   // The table's unique rule would silently delete the other entry, and an
   // empty path would put the account folder at the root.
-  if (const QString why = FolderEditRefusal(FolderPaths(), oldPath, newPath); !why.isEmpty()) {
-    OpenMessage(this, QMessageBox::Information, why);
-    return;
-  }
+  WithUsableFolder(newPath, oldPath, [this, oldPath, newPath] { EditFolder(oldPath, newPath); });
+}
+
+void TImportDataForm::EditFolder(const QString &oldPath, const QString &newPath) {
   try {
     EditDataFolder(oldPath, newPath, ShownAccount());
     LoadConfig();
@@ -333,6 +364,7 @@ void TImportDataForm::DeleteButtonClick() {
   DestEdit->clear();
   if (DataFolderListBox->count() == 0) {
     for (QLabel *l : {lblCurrentDb, lblDatabaseSize, DiskFreeLbl, DataFolderSizeLbl}) l->clear();
+    ProposeDefaultFolder();
   } else {
     ListsNotifier().get_Lists(TModules::mAll);
   }

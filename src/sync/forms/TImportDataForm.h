@@ -144,6 +144,13 @@ class TImportDataForm : public QDialog {
   void PauseTimers(QMessageBox *box);
   QString ShownAccount() const;
   QStringList FolderPaths() const;
+  // then() once path is a folder: a missing one is offered for creation first
+  // (a question; No leaves everything as it was). Other refusals are told.
+  void WithUsableFolder(const QString &path, const QString &oldPath, std::function<void()> then);
+  void AddFolder(const QString &path);
+  void EditFolder(const QString &oldPath, const QString &newPath);
+  // While no folder is listed, the empty field proposes DefaultDataFolder().
+  void ProposeDefaultFolder();
   int RowOfId(int id) const;
 
   TMainForm *FMainForm;

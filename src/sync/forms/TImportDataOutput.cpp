@@ -33,7 +33,7 @@ std::shared_ptr<TListGrid> SyncListGrid(const TStringGrid &grid) {
 
 void TImportDataForm::ExportToExcelToolBarButtonClick() {
   QWidget *parent = FMainForm;  // the list's tools live in the main window
-  AskSaveFileName(parent, Lang.common_labels._save, ExportFileName("Sync", QDateTime::currentDateTime()),
+  AskSaveFileName(parent, Lang.synctools_block.exporttoexcel, ExportFileName("Sync_", QDateTime::currentDateTime()),
                   QStringLiteral("Excel Workbook *.xlsx (*.xlsx)"), QStringLiteral("xlsx"),
                   [this, parent](const QString &path) {
                     RunExportJob(

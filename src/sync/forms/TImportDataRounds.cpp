@@ -114,7 +114,8 @@ void TImportDataForm::StartRound() {
   } catch (const ESyncBusy &busy) {
     // Another synchronisation of this account runs elsewhere: no round here
     // (an automatic one is tried again at the next tick).
-    SyncStatusLabel->setText(busy.Message());
+    SyncStatusLabel->setText(Lang.messages_labels.syncbusy);
+    SyncStatusLabel->setToolTip(busy.Message());  // which process holds it
     return;
   } catch (const std::exception &e) {
     SyncStatusLabel->setText(QString::fromUtf8(e.what()));
@@ -124,6 +125,7 @@ void TImportDataForm::StartRound() {
   FWritten.clear();
   FNotices.clear();
   SyncStatusLabel->clear();
+  SyncStatusLabel->setToolTip(QString());
   TimerCheck.start();
   SetRunningControls(true);
 }

@@ -424,7 +424,12 @@ void TImportDataForm::draw_AfterSync(int outcome, const QString &message) {
   SetRunningControls(false);
   qint64 total = 0;
   for (qint64 n : FWritten) total += n;
-  if (outcome == soRefused || outcome == soFailed)
+  // A refusal in the user's language; the service's reason (unknown, inactive,
+  // expired) stays at hand in the hint.
+  SyncStatusLabel->setToolTip(outcome == soRefused ? message : QString());
+  if (outcome == soRefused)
+    SyncStatusLabel->setText(Lang.messages_labels.accountnotvalid);
+  else if (outcome == soFailed)
     SyncStatusLabel->setText(message);
   else if (outcome == soStopped)
     SyncStatusLabel->setText(Lang.status_labels.stopped);
@@ -462,8 +467,8 @@ void TImportDataForm::TranslateSyncPanel() {
   OrderByLabel->setText(L.common_labels._orderby);
   UsersCollsMenuButton->setText(L.syncsettings_block.userscolls_button);
   ApplyUsersButton->setText(L.common_labels._apply);
-  TrackersSearchEdit->setPlaceholderText(QStringLiteral("Search here"));
-  TrackersSearchEdit->setAccessibleName(QStringLiteral("Search here"));
+  TrackersSearchEdit->setPlaceholderText(L.common_labels._searchhere);
+  TrackersSearchEdit->setAccessibleName(L.common_labels._searchhere);
   SyncStatusLabel->setAccessibleName(L.status_labels.status);
   AllTrackersRadioButton->setText(L.syncsettings_block.showalltrackers);
   NeverUpdatedRadioButton->setText(L.syncsettings_block.showneverupdated);
