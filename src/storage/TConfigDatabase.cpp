@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "storage/Schemas.h"
@@ -12,9 +14,28 @@ namespace vantrel {
 TConfigDatabase::TConfigDatabase(const QString &fileName, int lockWaitMs) : FDb(TConnection::Sqlite(fileName)) {
   FDb->Connect(true);
   if (lockWaitMs > 0) sqlite3_busy_timeout(FDb->SqliteHandle(), lockWaitMs);
-  FDb->InsertData(Schemas::CreateSettingsTbl);
-  FDb->InsertData(Schemas::CreateLoginTbl);
-  FDb->InsertData(Schemas::CreateDatafolderTbl);
+  try {
+    FDb->InsertData(Schemas::CreateSettingsTbl);
+    FDb->InsertData(Schemas::CreateLoginTbl);
+    FDb->InsertData(Schemas::CreateDatafolderTbl);
+  } catch (const EDatabaseError &) {
+    // The first statement reads the file's header and schema: a file that is no
+    // configuration database shows here, before anything is written into it.
+    const int code = sqlite3_errcode(FDb->SqliteHandle()) & 0xff;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+      throw EConfigUnusable(QFileInfo(fileName).absoluteFilePath(), QString::fromUtf8(sqlite3_errstr(code)));
+    throw;
+  }
+}
+
+QString SetConfigAside(const QString &programFolder) {
+  const QString file = QFileInfo(TConfigDatabase::FileNameIn(programFolder)).absoluteFilePath();
+  const QString aside =
+      file + QStringLiteral(".set-aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QFile config(file);
+  if (!config.rename(aside))
+    throw EDatabaseError(QStringLiteral("The configuration file %1 could not be set aside: %2").arg(file, config.errorString()));
+  return aside;
 }
 
 QString TConfigDatabase::FileNameIn(const QString &programFolder) {

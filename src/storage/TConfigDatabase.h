@@ -24,11 +24,22 @@ struct TDataFolder {
   bool active = false;  // the list entry's check mark; it does not choose the folder
 };
 
+// The configuration file exists but cannot serve as one (not a database,
+// damaged). It is left as it is: setting it aside is the user's choice
+// (SetConfigAside), after which the accounts are added again.
+class EConfigUnusable : public EDatabaseError {
+ public:
+  EConfigUnusable(const QString &file, const QString &cause)
+      : EDatabaseError(QStringLiteral("The configuration file %1 cannot be used: %2.").arg(file, cause)), File(file) {}
+  const QString File;
+};
+
 class TConfigDatabase {
  public:
   // Opens (creating when missing) the file and runs the three creating
   // statements in their order. lockWaitMs > 0 replaces the usual 500 ms wait
   // for a lock held by another connection (worker threads wait longer).
+  // Throws EConfigUnusable for a file that is not a database or is damaged.
   explicit TConfigDatabase(const QString &fileName, int lockWaitMs = 0);
   static QString FileNameIn(const QString &programFolder);  // programFolder + "config"
   TConnection &Connection() { return *FDb; }
@@ -59,6 +70,12 @@ class TConfigDatabase {
  private:
   std::unique_ptr<TConnection> FDb;
 };
+
+// Renames the configuration file of programFolder that cannot be used to
+// "config.set-aside-<time stamp>" beside it (never deleted), so the next start
+// makes a fresh one. Returns the new name; throws EDatabaseError when the
+// rename fails, nothing renamed.
+QString SetConfigAside(const QString &programFolder);
 
 // Account folder = last listed data folder + "/" + the account's db value;
 // empty when no folder is listed. The db value must be a valid identifier.
