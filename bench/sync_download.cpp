@@ -4,6 +4,8 @@
 // Needs a MariaDB: VANTREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD (./test's
 // private server, or scripts/mariadb-server.sh start DIR and source DIR/env).
 // Usage: bench_sync_download [trackers] [rows per tracker] [rounds]   (default 4 60000 3)
+// Also times a run that finds nothing new (as every scheduled run after the
+// first) and the damage check of every record file a repair makes, against it.
 // Prints each round's figures and the median ratios with the load average:
 // figures taken while other work loads the machine understate the ratios.
 #include <mysql.h>
@@ -111,10 +113,12 @@ int64_t Raw(const TServerEnv &s, const QString &folder, int trackers, bool recor
   return total;
 }
 
-// The download workers over every tracker, at most limit at once.
-void Workers(const QString &central, const QString &accountFolder, int trackers, int limit) {
+// The download workers over every tracker, at most limit at once. A repair
+// run checks every record file and downloads only into damaged ones.
+void Workers(const QString &central, const QString &accountFolder, int trackers, int limit, bool repairOnly = false) {
   TSyncSession session;
   TSyncRunSetup setup;
+  setup.RepairOnly = repairOnly;
   setup.Central = TCentralLogin::FromAppSettings();
   setup.Central.Database = central;
   setup.AccountDb = "acct";
@@ -192,7 +196,7 @@ int main(int argc, char **argv) {
   };
   // Each round measures the raw rate and the workers back to back, so a
   // ratio compares figures taken under the same load.
-  std::vector<double> ones, threes;
+  std::vector<double> ones, threes, checks;
   for (round = 1; round <= rounds; ++round) {
     std::printf("round %d (load average %s)\n", round, qPrintable(LoadAverage()));
     const QString rawFolder = dir.filePath("raw" + QString::number(round));
@@ -204,10 +208,27 @@ int main(int argc, char **argv) {
     ones.push_back(timed("download, 1 worker", [&] { run("one", 1); }) / raw);
     threes.push_back(timed("download, 3 workers", [&] { run("three", 3); }) / raw);
     std::printf("  ratios: 1 worker %.2f, 3 workers %.2f\n", ones.back(), threes.back());
+    // The folder the 3 workers filled is up to date now. A run that finds
+    // nothing new writes nothing, so the check made before writing never
+    // runs in it; a repair checks every file.
+    const QString upToDate = dir.filePath("three" + QString::number(round) + "/acct");
+    const auto seconds = [&](const char *what, auto &&body) {
+      const auto start = std::chrono::steady_clock::now();
+      body();
+      const double sec = bench::Seconds(start);
+      std::printf("  %-28s %8.3f s\n", what, sec);
+      return sec;
+    };
+    const double nothingNew = seconds("nothing new, 3 workers", [&] { Workers(central, upToDate, trackers, 3); });
+    const double checked = seconds("check of every file (repair)", [&] { Workers(central, upToDate, trackers, 3, true); });
+    checks.push_back((nothingNew + checked) / nothingNew);
   }
   std::printf("median of %d rounds (load average now %s):\n", rounds, qPrintable(LoadAverage()));
   std::printf("ratio 1 worker / raw  = %.2f (budget >= 0.80)\n", Median(ones));
   std::printf("ratio 3 workers / raw = %.2f (budget >= 0.95)\n", Median(threes));
+  std::printf("nothing new with every file checked / nothing new = %.2f (the sync checks only files it writes: "
+              "a run that finds nothing new checks none; budget <= 1.20)\n",
+              Median(checks));
   Drop(s, central, trackers);
   return 0;
 }

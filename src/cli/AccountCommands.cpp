@@ -11,6 +11,7 @@
 #include "storage/SharedModel.h"
 #include "sync/TCheckThread.h"
 #include "storage/TConfigDatabase.h"
+#include "sync/RecordFileCheck.h"
 
 namespace vantrel::cli {
 
@@ -32,7 +33,7 @@ const char *const FolderUsage =
 const char *const ConfigUsage =
     "usage: vantrel-cli [--home DIR] config set-aside\n"
     "set-aside: renames a configuration file that cannot be used (not a database, damaged) to\n"
-    "config.set-aside-<time stamp>, never deleting it; the next command starts a fresh one, to which\n"
+    "config.damaged-<time stamp>, never deleting it; the next command starts a fresh one, to which\n"
     "the accounts and data folders are added again. A working configuration file is left alone.\n";
 
 TConfigDatabase OpenConfig() { return TConfigDatabase(TConfigDatabase::FileNameIn(AppSettings.AppPath)); }
@@ -188,7 +189,7 @@ int ConfigCommand(const QStringList &args) {
   } catch (const EConfigUnusable &) {
   }
   try {
-    PrintOut("set aside as " + SetConfigAside(AppSettings.AppPath));
+    PrintOut("set aside as " + SetDamagedFileAside(file));
   } catch (const EDatabaseError &e) {
     throw TCliError{ecFailed, e.Message()};
   }

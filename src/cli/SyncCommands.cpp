@@ -25,6 +25,7 @@ namespace vantrel::cli {
 namespace {
 
 const char *const SyncUsage = "usage: vantrel-cli [--home DIR] sync [--tracker ID]... [--quiet] [--wait]\n";
+const char *const RepairUsage = "usage: vantrel-cli [--home DIR] repair [--tracker ID]... [--wait]\n";
 const char *const TrackersUsage = "usage: vantrel-cli [--home DIR] trackers [--format csv|json]\n";
 
 }  // namespace
@@ -55,13 +56,27 @@ QStringList TrackerIdsByVehicle() {
   return ids;
 }
 
-int SyncCommand(const QStringList &args) {
-  TArgs a(args);
-  if (a.Help()) return std::fputs(SyncUsage, stdout), ecDone;
-  const QStringList wanted = a.Options("--tracker");
-  const bool quiet = a.Flag("--quiet");
-  const bool wait = a.Flag("--wait");
-  a.ExpectEnd();
+namespace {
+
+// How one run went, per tracker asked for.
+struct TRunResult {
+  QStringList Queued;               // tracker ids published for download, in list order
+  QMap<int, int> Ended;             // tracker id -> its last status (finished or repaired: done)
+  QMap<int, QString> Failed;        // tracker id -> why
+  QMap<int, qint64> Written;        // tracker id -> records written
+  bool UnknownTracker = false;
+  int Done() const {
+    int n = 0;
+    for (const QString &id : Queued)
+      if (!Failed.contains(id.toInt()) && (Ended.value(id.toInt()) == ssFinished || Ended.value(id.toInt()) == ssRepaired)) ++n;
+    return n;
+  }
+};
+
+// One run of the active account for the wanted trackers (all when empty),
+// as the window runs it; progress lines unless quiet. Throws TCliError for a
+// refused or failed run.
+TRunResult RunSynchronisation(const QStringList &wanted, bool quiet, bool wait, bool repairOnly) {
   const TActiveState state = ActiveState();
   if (const QString why = LoadProgramSettings(); !why.isEmpty()) throw TCliError{ecFailed, why};
 
@@ -76,11 +91,9 @@ int SyncCommand(const QStringList &args) {
 
   TSyncSession session;
   auto info = OpenWorkerSqlite(Schemas::InfoDatabasePath(state.AccountPath));
-  bool unknownTracker = false;
-  bool downloadFailed = false;
+  TRunResult result;
   int outcome = soFailed;
   QString outcomeMessage;
-  QMap<int, qint64> written;
   QEventLoop loop;
 
   QObject::connect(&session, &TSyncSession::ListsChanged, &loop, [&](int module) {
@@ -96,26 +109,31 @@ int SyncCommand(const QStringList &args) {
     } else {
       for (const QString &id : wanted) {
         if (TrackersDic.ContainsKey(id)) {
-          ids << id;
+          if (!ids.contains(id)) ids << id;
         } else {
           PrintErr("vantrel-cli: no such tracker: " + id);
-          unknownTracker = true;
+          result.UnknownTracker = true;
         }
       }
     }
+    result.Queued = ids;
     session.SetFinishShowing(true, ids);
   });
   QObject::connect(&session, &TSyncSession::UpdateStatus, &loop, [&](int status, int id) {
+    result.Ended[id] = status;
     if (!quiet) PrintOut(QString::number(id) + ' ' + SyncStatusWord(status));
   });
   QObject::connect(&session, &TSyncSession::RecordsWritten, &loop,
-                   [&](int id, qint64 rows) { written[id] += rows; });
+                   [&](int id, qint64 rows) { result.Written[id] += rows; });
   QObject::connect(&session, &TSyncSession::LastUpdate, &loop, [&](qint64, int id) {
-    if (!quiet) PrintOut(QString::number(id) + " written " + QString::number(written.value(id)));
+    if (!quiet) PrintOut(QString::number(id) + " written " + QString::number(result.Written.value(id)));
+  });
+  QObject::connect(&session, &TSyncSession::RecordFileSetAside, &loop, [&](int id, const QString &message) {
+    PrintErr(QString::number(id) + ' ' + message);
   });
   QObject::connect(&session, &TSyncSession::DownloadFailed, &loop, [&](int id, const QString &message) {
-    PrintErr(QString::number(id) + " failed: " + message);
-    downloadFailed = true;
+    if (!repairOnly) PrintErr(QString::number(id) + " failed: " + message);
+    result.Failed[id] = message;
   });
   QObject::connect(&session, &TSyncSession::AfterSync, &loop, [&](int how, const QString &message) {
     outcome = how;
@@ -123,7 +141,8 @@ int SyncCommand(const QStringList &args) {
     loop.quit();
   });
 
-  const TSyncRunSetup setup = TSyncRunSetup::FromAppSettings(state.Account.username, state.Account.db, state.Folders);
+  TSyncRunSetup setup = TSyncRunSetup::FromAppSettings(state.Account.username, state.Account.db, state.Folders);
+  setup.RepairOnly = repairOnly;
   for (bool told = false;;) {
     try {
       session.Start(setup, {});
@@ -137,17 +156,52 @@ int SyncCommand(const QStringList &args) {
   }
   loop.exec();
   session.StopSyn();
-
-  qint64 total = 0;
-  for (qint64 n : written) total += n;
   if (outcome == soRefused) throw TCliError{ecRefused, outcomeMessage};
   if (outcome == soFailed) throw TCliError{ecFailed, outcomeMessage};
-  if (!quiet)
-    PrintOut(QStringLiteral("synchronised %1 trackers, %2 records written%3")
-                 .arg(written.size()).arg(total).arg(downloadFailed ? ", some downloads failed" : ""));
-  if (downloadFailed) return ecFailed;
-  if (unknownTracker) return ecRefused;
+  return result;
+}
+
+int ExitCodeOf(const TRunResult &r) {
+  if (!r.Failed.isEmpty() || r.Done() < r.Queued.size()) return ecFailed;
+  if (r.UnknownTracker) return ecRefused;
   return ecDone;
+}
+
+}  // namespace
+
+int SyncCommand(const QStringList &args) {
+  TArgs a(args);
+  if (a.Help()) return std::fputs(SyncUsage, stdout), ecDone;
+  const QStringList wanted = a.Options("--tracker");
+  const bool quiet = a.Flag("--quiet");
+  const bool wait = a.Flag("--wait");
+  a.ExpectEnd();
+  const TRunResult r = RunSynchronisation(wanted, quiet, wait, false);
+  qint64 total = 0;
+  for (qint64 n : r.Written) total += n;
+  // Every tracker asked for is counted once: done, failed, or never started (a stop, a lost run).
+  const int failed = static_cast<int>(r.Failed.size());
+  if (!quiet)
+    PrintOut(QStringLiteral("%1 trackers: %2 done, %3 failed, %4 skipped; %5 records written")
+                 .arg(r.Queued.size()).arg(r.Done()).arg(failed).arg(r.Queued.size() - r.Done() - failed).arg(total));
+  return ExitCodeOf(r);
+}
+
+int RepairCommand(const QStringList &args) {
+  TArgs a(args);
+  if (a.Help()) return std::fputs(RepairUsage, stdout), ecDone;
+  const QStringList wanted = a.Options("--tracker");
+  const bool wait = a.Flag("--wait");
+  a.ExpectEnd();
+  const TRunResult r = RunSynchronisation(wanted, true, wait, true);
+  for (const QString &id : r.Queued) {
+    const int n = id.toInt();
+    if (r.Failed.contains(n)) PrintOut(id + " failed: " + r.Failed.value(n));
+    else if (r.Ended.value(n) == ssRepaired) PrintOut(id + " repaired");
+    else if (r.Ended.value(n) == ssFinished) PrintOut(id + " ok");
+    else PrintOut(id + " not checked (the run was stopped)");
+  }
+  return ExitCodeOf(r);
 }
 
 int TrackersCommand(const QStringList &args) {

@@ -5,8 +5,10 @@
 
 namespace vantrel::cli {
 
-// "sync [--tracker ID]... [--quiet]" and "trackers [--format csv|json]".
+// "sync [--tracker ID]... [--quiet] [--wait]", "repair [--tracker ID]... [--wait]"
+// and "trackers [--format csv|json]".
 int SyncCommand(const QStringList &args);
+int RepairCommand(const QStringList &args);
 int TrackersCommand(const QStringList &args);
 
 // The active account, its data folders and its account folder.

@@ -32,6 +32,7 @@ const TCommand Commands[] = {
     {"folder", vantrel::cli::FolderCommand},
     {"config", vantrel::cli::ConfigCommand},
     {"sync", vantrel::cli::SyncCommand},
+    {"repair", vantrel::cli::RepairCommand},
     {"trackers", vantrel::cli::TrackersCommand},
     {"report", vantrel::cli::ReportCommand},
     {"backup", vantrel::cli::BackupCommand},
@@ -42,7 +43,7 @@ const TCommand Commands[] = {
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, config, sync, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
+    "commands: account, folder, config, sync, repair, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
 
 }  // namespace
 

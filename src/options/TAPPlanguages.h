@@ -423,6 +423,7 @@
   K(S, starting, "Starting") \
   K(S, connecting, "Connecting") \
   K(S, finished, "Finished") \
+  K(S, repaired, "Repaired") \
   K(S, stopped, "Stopped") \
   K(S, started, "Started") \
   K(S, scheduled, "Scheduled") \

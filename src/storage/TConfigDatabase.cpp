@@ -1,15 +1,21 @@
 #include "storage/TConfigDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "storage/Schemas.h"
+#include "storage/StorageErrors.h"
 
 namespace vantrel {
+
+namespace {
+constexpr int AccountFolderLockWaitMs = 120000;
+}  // namespace
 
 TConfigDatabase::TConfigDatabase(const QString &fileName, int lockWaitMs) : FDb(TConnection::Sqlite(fileName)) {
   FDb->Connect(true);
@@ -18,24 +24,13 @@ TConfigDatabase::TConfigDatabase(const QString &fileName, int lockWaitMs) : FDb(
     FDb->InsertData(Schemas::CreateSettingsTbl);
     FDb->InsertData(Schemas::CreateLoginTbl);
     FDb->InsertData(Schemas::CreateDatafolderTbl);
-  } catch (const EDatabaseError &) {
+  } catch (const EStorageError &e) {
     // The first statement reads the file's header and schema: a file that is no
     // configuration database shows here, before anything is written into it.
-    const int code = sqlite3_errcode(FDb->SqliteHandle()) & 0xff;
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-      throw EConfigUnusable(QFileInfo(fileName).absoluteFilePath(), QString::fromUtf8(sqlite3_errstr(code)));
+    if (e.Fault() == TStorageFault::sfNotADatabase || e.Fault() == TStorageFault::sfDamaged)
+      throw EConfigUnusable(e.File(), e.Message());
     throw;
   }
-}
-
-QString SetConfigAside(const QString &programFolder) {
-  const QString file = QFileInfo(TConfigDatabase::FileNameIn(programFolder)).absoluteFilePath();
-  const QString aside =
-      file + QStringLiteral(".set-aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QFile config(file);
-  if (!config.rename(aside))
-    throw EDatabaseError(QStringLiteral("The configuration file %1 could not be set aside: %2").arg(file, config.errorString()));
-  return aside;
 }
 
 QString TConfigDatabase::FileNameIn(const QString &programFolder) {
@@ -158,10 +153,16 @@ void CreateInfoTables(TConnection &info, const QString &udbs) {
 }
 
 void SetupAccountFolder(const QString &accountFolder, const QString &udbs) {
-  // One level only: a data folder on a missing (unmounted) disk stays an error.
-  if (!QFileInfo(accountFolder).isDir() && !QDir().mkdir(accountFolder))
-    throw EDatabaseError(QStringLiteral("The account folder %1 cannot be created.").arg(accountFolder));
+  // One level only: a data folder on a missing (unmounted) disk stays an
+  // error. A folder another process made meanwhile is as good as our own.
+  if (::mkdir(QFile::encodeName(accountFolder).constData(), 0777) != 0 && errno != EEXIST)
+    throw FileSystemError(errno, accountFolder, QStringLiteral("created"));
+  if (!QFileInfo(accountFolder).isDir())
+    throw EStorageError(TStorageFault::sfOther, accountFolder, QStringLiteral("%1 is not a folder").arg(accountFolder));
   auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(accountFolder));
+  // Another process's synchronisation may be writing the lists: wait for it
+  // as long as a synchronisation's own writes would.
+  sqlite3_busy_timeout(info->SqliteHandle(), AccountFolderLockWaitMs);
   CreateInfoTables(*info, udbs);
 }
 

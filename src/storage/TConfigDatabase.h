@@ -26,11 +26,12 @@ struct TDataFolder {
 
 // The configuration file exists but cannot serve as one (not a database,
 // damaged). It is left as it is: setting it aside is the user's choice
-// (SetConfigAside), after which the accounts are added again.
+// (SetDamagedFileAside), after which the accounts are added again.
 class EConfigUnusable : public EDatabaseError {
  public:
+  // cause: the storage fault's words, naming the file.
   EConfigUnusable(const QString &file, const QString &cause)
-      : EDatabaseError(QStringLiteral("The configuration file %1 cannot be used: %2.").arg(file, cause)), File(file) {}
+      : EDatabaseError(QStringLiteral("The configuration file cannot be used: %1.").arg(cause)), File(file) {}
   const QString File;
 };
 
@@ -70,12 +71,6 @@ class TConfigDatabase {
  private:
   std::unique_ptr<TConnection> FDb;
 };
-
-// Renames the configuration file of programFolder that cannot be used to
-// "config.set-aside-<time stamp>" beside it (never deleted), so the next start
-// makes a fresh one. Returns the new name; throws EDatabaseError when the
-// rename fails, nothing renamed.
-QString SetConfigAside(const QString &programFolder);
 
 // Account folder = last listed data folder + "/" + the account's db value;
 // empty when no folder is listed. The db value must be a valid identifier.

@@ -1,14 +1,18 @@
 #include "storage/TConnection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <cstring>
+
+#include "storage/StorageErrors.h"
 
 namespace vantrel {
 
@@ -16,10 +20,10 @@ namespace {
 
 const char *const NoConnectionMessage = "May be no internet connection.";
 
-QString SqliteError(sqlite3 *db, const QString &sql = {}) {
-  QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-  if (!sql.isEmpty()) msg += QStringLiteral(" [%1]").arg(sql.left(200));
-  return msg;
+// The failure of the last call on db, about file, in the user's words.
+EStorageError SqliteError(sqlite3 *db, const QString &file, const QString &sql = {}) {
+  return SqliteStorageError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), file,
+                            QString::fromUtf8(sqlite3_errmsg(db)), sql);
 }
 
 // Splits "host:port"; a host without a port keeps the given one.
@@ -39,7 +43,7 @@ void SplitHostPort(const QString &hostAndPort, int defaultPort, QString &host, i
 
 // ---- SQLite -----------------------------------------------------------------
 
-void BindSqlite(sqlite3 *db, sqlite3_stmt *stmt, const TParams &params, const QString &sql) {
+void BindSqlite(sqlite3 *db, const QString &file, sqlite3_stmt *stmt, const TParams &params, const QString &sql) {
   const int expected = sqlite3_bind_parameter_count(stmt);
   if (expected != params.size())
     throw EDatabaseError(QStringLiteral("%1 values bound to a statement with %2 parameters [%3]")
@@ -71,13 +75,13 @@ void BindSqlite(sqlite3 *db, sqlite3_stmt *stmt, const TParams &params, const QS
         }
       }
     }
-    if (rc != SQLITE_OK) throw EDatabaseError(SqliteError(db, sql));
+    if (rc != SQLITE_OK) throw SqliteError(db, file, sql);
   }
 }
 
 class TSqliteQuery final : public TQuery {
  public:
-  TSqliteQuery(sqlite3 *db, QString sql) : TQuery(std::move(sql)), FDb(db) {}
+  TSqliteQuery(sqlite3 *db, const QString &file, QString sql) : TQuery(std::move(sql)), FDb(db), FFile(file) {}
   ~TSqliteQuery() override {
     if (FStmt) sqlite3_finalize(FStmt);
   }
@@ -88,11 +92,11 @@ class TSqliteQuery final : public TQuery {
     if (!FStmt) {
       const QByteArray utf8 = FSQL.toUtf8();
       if (sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &FStmt, nullptr) != SQLITE_OK)
-        throw EDatabaseError(SqliteError(FDb, FSQL));
+        throw SqliteError(FDb, FFile, FSQL);
       if (!FStmt) return;  // empty statement: Eof
     }
     sqlite3_clear_bindings(FStmt);
-    BindSqlite(FDb, FStmt, FParams, FSQL);
+    BindSqlite(FDb, FFile, FStmt, FParams, FSQL);
     FEof = false;
     Step();
   }
@@ -125,27 +129,28 @@ class TSqliteQuery final : public TQuery {
     if (rc == SQLITE_ROW) return;
     FEof = true;
     if (rc != SQLITE_DONE) {
-      const QString msg = SqliteError(FDb, FSQL);
+      const EStorageError error = SqliteError(FDb, FFile, FSQL);
       Close();
-      throw EDatabaseError(msg);
+      throw error;
     }
   }
   sqlite3 *FDb;
+  QString FFile;
   sqlite3_stmt *FStmt = nullptr;
   bool FEof = true;
 };
 
 class TSqliteStatement final : public TPreparedStatement {
  public:
-  TSqliteStatement(sqlite3 *db, const QString &sql) : FDb(db), FSQL(sql) {
+  TSqliteStatement(sqlite3 *db, const QString &file, const QString &sql) : FDb(db), FFile(file), FSQL(sql) {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &FStmt, nullptr) != SQLITE_OK || !FStmt)
-      throw EDatabaseError(SqliteError(db, sql));
+      throw SqliteError(db, file, sql);
   }
   ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
   void Execute(const TParams &params) override {
     sqlite3_reset(FStmt);
-    BindSqlite(FDb, FStmt, params, FSQL);
+    BindSqlite(FDb, FFile, FStmt, params, FSQL);
     Run();
   }
   void ExecuteText(const std::vector<std::string_view> &values) override {
@@ -161,28 +166,51 @@ class TSqliteStatement final : public TPreparedStatement {
   void Run() {
     const int rc = sqlite3_step(FStmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      const QString msg = SqliteError(FDb, FSQL);
+      const EStorageError error = SqliteError(FDb, FFile, FSQL);
       sqlite3_reset(FStmt);
-      throw EDatabaseError(msg);
+      throw error;
     }
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
   }
   sqlite3 *FDb;
+  QString FFile;
   QString FSQL;
   sqlite3_stmt *FStmt = nullptr;
 };
 
 // ---- MySQL ------------------------------------------------------------------
 
+// When this thread's current call to a MySQL server began (each connection
+// is used by one thread at a time): a connection lost after waiting as long
+// as the read timeout is a server that did not answer.
+thread_local QElapsedTimer RemoteCallClock;
+void BeginRemoteCall() { RemoteCallClock.start(); }
+
+// A server's failure in words that name the server and the cause. A lost
+// connection carries no cause of its own (the client library's text is
+// generic, or empty for a statement's fetch): it is named here.
+QString ServerFailure(MYSQL *db, unsigned code, const QString &text, const QString &sql) {
+  const bool lost = code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST_EXTENDED;
+  if (!lost && !text.isEmpty()) return text + QStringLiteral(" [%1]").arg(sql.left(200));
+  qCWarning(StorageLog).noquote() << "MySQL" << code << text << "[" + sql.left(200) + "]";
+  const QString host = QString::fromUtf8(db && db->host ? db->host : "the server");
+  unsigned int timeout = 0;
+  if (db) mysql_get_optionv(db, MYSQL_OPT_READ_TIMEOUT, &timeout);
+  if (timeout > 0 && RemoteCallClock.isValid() && RemoteCallClock.elapsed() >= qint64(timeout) * 1000 - 100)
+    return QStringLiteral("no answer from %1 within %2 s").arg(host).arg(timeout);
+  if (lost || code == 0) return QStringLiteral("the connection to %1 was lost").arg(host);
+  return QStringLiteral("%1 reported error %2 without a reason").arg(host).arg(code);
+}
+
 QString MysqlError(MYSQL *db, const QString &sql = {}) {
-  QString msg = QString::fromUtf8(mysql_error(db));
-  if (!sql.isEmpty()) msg += QStringLiteral(" [%1]").arg(sql.left(200));
-  return msg;
+  return ServerFailure(db, mysql_errno(db), QString::fromUtf8(mysql_error(db)), sql);
 }
 
 QString StmtError(MYSQL_STMT *stmt, const QString &sql) {
-  return QString::fromUtf8(mysql_stmt_error(stmt)) + QStringLiteral(" [%1]").arg(sql.left(200));
+  // A failed fetch may leave the statement's own error empty and the connection's set.
+  if (mysql_stmt_errno(stmt) == 0 && stmt->mysql) return MysqlError(stmt->mysql, sql);
+  return ServerFailure(stmt->mysql, mysql_stmt_errno(stmt), QString::fromUtf8(mysql_stmt_error(stmt)), sql);
 }
 
 // Holds the buffers bound as statement parameters until the statement has run.
@@ -261,6 +289,7 @@ void ExecuteMysqlStmt(MYSQL_STMT *stmt, TMysqlBinds &binds, const QString &sql) 
                              .arg(binds.binds.size()).arg(mysql_stmt_param_count(stmt)).arg(sql.left(200)));
   if (!binds.binds.empty() && mysql_stmt_bind_param(stmt, binds.binds.data()) != 0)
     throw EDatabaseError(StmtError(stmt, sql));
+  BeginRemoteCall();
   if (mysql_stmt_execute(stmt) != 0) throw EDatabaseError(StmtError(stmt, sql));
 }
 
@@ -310,6 +339,7 @@ class TMysqlQuery final : public TQuery {
 
   void OpenText() {
     const QByteArray utf8 = FSQL.toUtf8();
+    BeginRemoteCall();
     if (mysql_real_query(FDb, utf8.constData(), utf8.size()) != 0) throw EDatabaseError(MysqlError(FDb, FSQL));
     MYSQL_RES *res = mysql_store_result(FDb);
     if (!res) {
@@ -341,6 +371,7 @@ class TMysqlQuery final : public TQuery {
     MYSQL_FIELD *fields = mysql_fetch_fields(meta);
     for (unsigned i = 0; i < n; ++i) FNames << QString::fromUtf8(fields[i].name);
     mysql_free_result(meta);
+    BeginRemoteCall();
     if (mysql_stmt_store_result(stmt) != 0) throw EDatabaseError(StmtError(stmt, FSQL));
 
     constexpr unsigned long Chunk = 256;
@@ -453,6 +484,7 @@ class TMysqlStreamQuery final : public TQuery {
   static constexpr unsigned long Chunk = 256;
 
   void Fetch() {
+    BeginRemoteCall();
     const int rc = mysql_stmt_fetch(FStmt);
     if (rc == MYSQL_NO_DATA) {
       FEof = true;
@@ -613,9 +645,10 @@ void TConnection::OpenSqlite() {
   }
   const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const QString msg = db ? SqliteError(db) : QStringLiteral("Out of memory");
+    if (!db) throw EDatabaseError(QStringLiteral("%1: out of memory").arg(ADatabase));
+    const EStorageError error = SqliteError(db, ADatabase);
     sqlite3_close_v2(db);
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(ADatabase, msg));
+    throw error;
   }
   sqlite3_busy_timeout(db, 500);
   sqlite3_extended_result_codes(db, 0);
@@ -627,8 +660,9 @@ void TConnection::OpenMysql() {
   if (!db) throw EDatabaseError(QString::fromLatin1(NoConnectionMessage));
   const unsigned int connectTimeout = 15;
   const unsigned int ioTimeout = 120;
+  const unsigned int readTimeout = static_cast<unsigned>(FReadTimeout);
   mysql_optionsv(db, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-  mysql_optionsv(db, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
+  mysql_optionsv(db, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
   mysql_optionsv(db, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
   mysql_optionsv(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   const QByteArray host = AHost.toUtf8(), user = AUser.toUtf8(), pass = APassword.toUtf8(), database = ADatabase.toUtf8();
@@ -666,7 +700,7 @@ std::unique_ptr<TQuery> TConnection::StreamQuery(const QString &AQuery, const TP
 std::unique_ptr<TQuery> TConnection::SetupQuery(const QString &AQuery, const TParams &params) {
   EnsureOpen();
   std::unique_ptr<TQuery> q;
-  if (FSqlite) q = std::make_unique<TSqliteQuery>(FSqlite, AQuery);
+  if (FSqlite) q = std::make_unique<TSqliteQuery>(FSqlite, ADatabase, AQuery);
   else q = std::make_unique<TMysqlQuery>(FMysql, AQuery);
   q->SetParams(params);
   return q;
@@ -701,6 +735,7 @@ void TConnection::InsertData(const QString &ACommand, const TParams &params) {
   if (FMysql) {
     if (params.isEmpty()) {
       const QByteArray utf8 = ACommand.toUtf8();
+      BeginRemoteCall();
       if (mysql_real_query(FMysql, utf8.constData(), utf8.size()) != 0) throw EDatabaseError(MysqlError(FMysql, ACommand));
       if (MYSQL_RES *res = mysql_store_result(FMysql)) mysql_free_result(res);
     } else {
@@ -717,25 +752,25 @@ void TConnection::InsertData(const QString &ACommand, const TParams &params) {
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(FSqlite, sql, static_cast<int>(end - sql), &stmt, &tail) != SQLITE_OK)
-      throw EDatabaseError(SqliteError(FSqlite, ACommand));
+      throw SqliteError(FSqlite, ADatabase, ACommand);
     if (!stmt) break;  // only white space or comments left
     struct Finalizer {
       sqlite3_stmt *s;
       ~Finalizer() { sqlite3_finalize(s); }
     } finalizer{stmt};
-    if (first) BindSqlite(FSqlite, stmt, params, ACommand);
+    if (first) BindSqlite(FSqlite, ADatabase, stmt, params, ACommand);
     first = false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) throw EDatabaseError(SqliteError(FSqlite, ACommand));
+    if (rc != SQLITE_DONE) throw SqliteError(FSqlite, ADatabase, ACommand);
     sql = tail;
   }
 }
 
 std::unique_ptr<TPreparedStatement> TConnection::Prepare(const QString &ACommand) {
   EnsureOpen();
-  if (FSqlite) return std::make_unique<TSqliteStatement>(FSqlite, ACommand);
+  if (FSqlite) return std::make_unique<TSqliteStatement>(FSqlite, ADatabase, ACommand);
   return std::make_unique<TMysqlStatement>(FMysql, ACommand);
 }
 

@@ -84,6 +84,8 @@ class TConnection {
 
   void Connect(bool AConnect);
   bool IsConnected() const;
+  // How long a MySQL read waits for the server (120 s unless set before Connect).
+  void SetReadTimeout(int seconds) { FReadTimeout = seconds; }
 
   // First row of the result as exactly ParmCount texts (NULL = ""), or an empty list.
   QStringList ReadDataArray(const QString &AQuery, int ParmCount, const TParams &params = {});
@@ -118,6 +120,7 @@ class TConnection {
   void OpenMysql();
   sqlite3 *FSqlite = nullptr;
   st_mysql *FMysql = nullptr;
+  int FReadTimeout = 120;
   bool FExistingOnly = false;  // SqliteReader
 };
 

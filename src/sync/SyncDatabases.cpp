@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "storage/Schemas.h"
+#include "storage/StorageErrors.h"
 
 namespace vantrel {
 
@@ -26,8 +27,8 @@ std::mutex &InfoWriteLock() {
 namespace {
 bool IsLockError(TConnection &db, const EDatabaseError &e) {
   const int code = sqlite3_errcode(db.SqliteHandle()) & 0xff;
-  return code == SQLITE_BUSY || code == SQLITE_LOCKED || e.Message().contains(QLatin1String("database is locked")) ||
-         e.Message().contains(QLatin1String("database table is locked"));
+  const auto *storage = dynamic_cast<const EStorageError *>(&e);
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || (storage && storage->Fault() == TStorageFault::sfLocked);
 }
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "storage/Schemas.h"
+#include "storage/StorageErrors.h"
+#include "sync/RecordFileCheck.h"
 #include "sync/SyncDatabases.h"
 #include "sync/TPassReader.h"
 
@@ -137,8 +139,7 @@ void TSyncOneThread::Start() { FThread = std::thread([this] { Execute(); }); }
 
 void TSyncOneThread::Execute() {
   try {
-    Download();
-    FSession->get_UpdateStatus(ssFinished, FId);
+    FSession->get_UpdateStatus(Download() ? ssRepaired : ssFinished, FId);
   } catch (const std::exception &e) {
     // Failed downloads also leave the running list; the list shows them stopped.
     FSession->get_UpdateStatus(ssStopped, FId);
@@ -148,12 +149,37 @@ void TSyncOneThread::Execute() {
   FSession->RemoveRunning(this);  // the last use of this object by its thread
 }
 
-void TSyncOneThread::Download() {
+bool TSyncOneThread::Download() {
   const TTrackerObj tracker = TrackersDic.Value(FTrkID);
   if (tracker.id.isEmpty()) throw EDatabaseError(QStringLiteral("Tracker %1 is not in the account's list.").arg(FTrkID));
+  const QString path = Schemas::RecordDatabasePath(FSetup.AccountPath, tracker.DB);
+  // A fault of this tracker's own file that a fresh download mends; any
+  // other fault (another folder's copy, a full disk, a lock) fails the tracker.
+  const auto mendable = [&path](const EStorageError &e) {
+    return IsDamagedFileFault(e) && QFileInfo(e.File()) == QFileInfo(path);
+  };
+  try {
+    if (!FSetup.RepairOnly) {
+      DownloadInto(tracker, path, true);
+      return false;
+    }
+    if (!QFileInfo::exists(path)) return false;  // nothing stored, nothing to mend
+    CheckRecordFile(*OpenWorkerSqlite(path));
+    return false;
+  } catch (const EStorageError &e) {
+    if (!mendable(e)) throw;
+  }
+  const QString aside = SetDamagedFileAside(path);
+  emit FSession->RecordFileSetAside(
+      FId, QStringLiteral("%1 is damaged: set aside as %2, downloading it afresh").arg(path, aside));
+  DownloadInto(tracker, path, false);
+  return true;
+}
+
+void TSyncOneThread::DownloadInto(const TTrackerObj &tracker, const QString &path, bool checkBeforeWriting) {
   const QString U = tracker.UnitID, D = tracker.DB, H = tracker.dbhost;
 
-  auto local = OpenRecordDatabase(Schemas::RecordDatabasePath(FSetup.AccountPath, D));
+  auto local = OpenRecordDatabase(path);
   auto info = OpenWorkerSqlite(Schemas::InfoDatabasePath(FSetup.AccountPath));
 
   std::optional<TDbHostRow> host;
@@ -197,6 +223,10 @@ void TSyncOneThread::Download() {
       // those rows again after the newest stored gm_id.
       const int n = chunk->RowCount();
       if (n > 0 && (n == BatchRows || chunk->PassRows <= BatchRows)) {
+        // Damage is looked for before the first write of the run (a run that
+        // finds nothing new pays nothing): rows written into a damaged file
+        // would be lost with it.
+        if (checkBeforeWriting) CheckRecordFile(*local), checkBeforeWriting = false;
         if (!saving) FSession->get_UpdateStatus(ssSaving, FId), saving = true;
         batch.clear();
         // The batch's cells point into the chunk, which stays untouched while they are written.

@@ -58,7 +58,11 @@ class TSyncOneThread {
 
  private:
   void Execute();
-  void Download();
+  // True when a damaged record file was set aside and downloaded afresh.
+  bool Download();
+  // The download into the record file at path; checkBeforeWriting checks the
+  // file for damage before the first batch is written into it.
+  void DownloadInto(const TTrackerObj &tracker, const QString &path, bool checkBeforeWriting);
   // After a pass: the newest stored time into updatetrks, and the window told.
   void FinishPass(TConnection &info, const QString &unit, const TNewest &newest);
 

@@ -12,8 +12,9 @@
 namespace vantrel {
 
 QString SyncStatusWord(int status) {
-  static const char *const words[] = {"stopped", "scheduled", "started", "downloading", "saving", "finished"};
-  if (status < 0 || status > 5) return {};
+  static const char *const words[] = {"stopped", "scheduled", "started", "downloading",
+                                      "saving",  "finished",  "repaired"};
+  if (status < ssStopped || status > ssRepaired) return {};
   return QString::fromLatin1(words[status]);
 }
 

@@ -30,9 +30,10 @@ enum TSyncStatus : int {
   ssStarted = 2,
   ssDownloading = 3,
   ssSaving = 4,
-  ssFinished = 5
+  ssFinished = 5,
+  ssRepaired = 6  // finished, after a damaged record file was set aside and downloaded afresh
 };
-// "stopped", "scheduled", "started", "downloading", "saving", "finished"; empty for other codes.
+// "stopped", "scheduled", "started", "downloading", "saving", "finished", "repaired"; empty for other codes.
 QString SyncStatusWord(int status);
 
 // How a run ended (first argument of AfterSync).
@@ -56,6 +57,10 @@ struct TSyncRunSetup {
   QString AccountPath;      // the account folder the run writes (last data folder + "/" + AccountDb)
   // AppSettings.ActiveUser at start: the validation overwrites only what it reads.
   TActiveUser ActiveUser;
+  // A repair run: every queued tracker's record file is checked first; a
+  // sound one is left as it is (no download), a damaged one is set aside and
+  // downloaded afresh. A normal run checks a file only before writing into it.
+  bool RepairOnly = false;
   // Central parameters, Port, AppPath, Path and ActiveUser from AppSettings.
   static TSyncRunSetup FromAppSettings(const QString &accountName, const QString &accountDb,
                                        const QStringList &dataFolders);
@@ -128,6 +133,8 @@ class TSyncSession : public QObject {
   void DownloadsBegin(int limit);     // downloads start now, at most limit at once
   void RecordsWritten(int trackerId, qint64 rows);  // one batch committed
   void DownloadFailed(int trackerId, const QString &message);
+  // A damaged record file was set aside (message names both files); its download starts afresh.
+  void RecordFileSetAside(int trackerId, const QString &message);
   void RunningChanged(int count);
 
  private:

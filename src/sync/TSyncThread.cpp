@@ -213,12 +213,11 @@ void TSyncThread::ListsSteps(const TActiveUser &user) {
       trackers.push_back(std::move(row));
     }
   }
+  // The record files are left to each tracker's download, which creates its
+  // own: a damaged, locked or unwritable file then fails that tracker alone,
+  // and a run of some trackers never opens the others' files.
   TRowInserter insertTracker(*info, QStringLiteral("trks"), Schemas::TrksColumns);
-  const int dbColumn = static_cast<int>(Schemas::TrksColumns.indexOf(QStringLiteral("db")));
-  for (const QStringList &row : trackers) {
-    insertTracker.Insert(row);
-    OpenRecordDatabase(Schemas::RecordDatabasePath(FSetup.AccountPath, row[dbColumn]));
-  }
+  for (const QStringList &row : trackers) insertTracker.Insert(row);
   info.reset();
   FSession->SetFinishShowing(false);
   FSession->get_Lists(TModules::mAll);

@@ -297,7 +297,7 @@ TEST_F(CliReport, AConfigurationFileThatIsNoDatabaseIsNamedAndSetAsideOnlyWhenAs
     for (const QStringList &args : {Base("running") + QStringList{"--format", "json"}, QStringList{"account", "list"}}) {
       r = Run(args);
       EXPECT_EQ(r.code, 3) << args.join(' ').toStdString();
-      EXPECT_TRUE(r.err.contains("The configuration file " + config + " cannot be used: file is not a database."))
+      EXPECT_TRUE(r.err.contains("The configuration file cannot be used: " + config + " is not a database."))
           << r.err.toStdString();
       EXPECT_TRUE(r.err.contains("\"vantrel-cli config set-aside\" sets it aside")) << r.err.toStdString();
       EXPECT_FALSE(r.err.contains("Create Table", Qt::CaseInsensitive)) << r.err.toStdString();
@@ -308,7 +308,7 @@ TEST_F(CliReport, AConfigurationFileThatIsNoDatabaseIsNamedAndSetAsideOnlyWhenAs
     r = Run({"config", "set-aside"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString aside = QString::fromUtf8(r.out).trimmed().remove(0, QStringLiteral("set aside as ").size());
-    EXPECT_TRUE(aside.startsWith(config + ".set-aside-")) << aside.toStdString();
+    EXPECT_TRUE(aside.startsWith(config + ".damaged-")) << aside.toStdString();
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), bytes);

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "storage/ConfigSetup.h"
 #include "storage/Schemas.h"
 #include "storage/SharedModel.h"
+#include "storage/TConfigDatabase.h"
 #include "storage/TListsLoader.h"
 
 using namespace vantrel;
@@ -194,3 +199,37 @@ TEST_F(ConfigSetupTest, ExitWipesOnlyWithoutActiveAccountOrFolder) {
 }
 
 }  // namespace
+
+TEST(AccountFolder, CreatorsMeetingAtTheSameMomentAllSucceed) {
+  // Two synchronisations started at once on a fresh data folder both make the account folder.
+  constexpr int Creators = 6;
+  int failures = 0;
+  QString lastFailure;
+  for (int round = 0; round < 30; ++round) {
+    QTemporaryDir data;
+    const QString folder = data.filePath("u7");
+    std::latch start(Creators);
+    std::mutex lock;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Creators; ++i)
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        try {
+          SetupAccountFolder(folder, "u7");
+        } catch (const std::exception &e) {
+          std::lock_guard g(lock);
+          ++failures;
+          lastFailure = QString::fromUtf8(e.what());
+        }
+      });
+    for (std::thread &t : threads) t.join();
+  }
+  EXPECT_EQ(failures, 0) << lastFailure.toStdString();
+  // A data folder that is gone (an unplugged disk) is still refused, naming the folder and the cause.
+  try {
+    SetupAccountFolder("/nonexistent-data/u7", "u7");
+    FAIL() << "made an account folder in a missing data folder";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.Message(), "/nonexistent-data/u7 cannot be created (No such file or directory)");
+  }
+}

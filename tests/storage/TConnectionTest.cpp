@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "storage/TConnection.h"
 #include "support/TestSupport.h"
@@ -137,4 +138,30 @@ TEST(TConnectionMysql, FailedConnectSaysNoInternet) {
   EXPECT_NO_THROW(withPort.Connect(true));
   TConnection unknown("x", 0, "", "", "", TConnectionProtocol::cpOracle);
   EXPECT_THROW(unknown.Connect(true), EDatabaseError);
+}
+
+TEST(TConnectionMysql, AServerThatDoesNotAnswerIsNamedWithTheWait) {
+  REQUIRE_MYSQL();
+  const auto *server = test::MysqlServer();
+  // A server busy past the read timeout, for a plain, a prepared and a streamed read.
+  struct Case {
+    const char *what;
+    std::function<void(TConnection &)> read;
+  };
+  const Case cases[] = {
+      {"text query", [](TConnection &c) { c.ReadAll("SELECT SLEEP(4)"); }},
+      {"prepared query", [](TConnection &c) { c.ReadAll("SELECT SLEEP(?)", {4}); }},
+      {"streamed query", [](TConnection &c) { c.StreamQuery("SELECT SLEEP(?)", {4})->Open(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TConnection slow(server->host, server->port, "", server->user, server->password, TConnectionProtocol::cpMysql);
+    slow.SetReadTimeout(1);
+    try {
+      c.read(slow);
+      FAIL() << "the read did not time out";
+    } catch (const EDatabaseError &e) {
+      EXPECT_EQ(e.Message(), "no answer from " + server->host + " within 1 s");
+    }
+  }
 }

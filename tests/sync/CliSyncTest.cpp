@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "support/DamagedFiles.h"
 #include "sync/SyncTestBase.h"
 #include "sync/TSyncRunLock.h"
 
@@ -91,7 +92,7 @@ TEST_F(CliSyncTest, AccountsFoldersSyncAndTrackers) {
   EXPECT_EQ(r.code, 2);  // 999 is not a tracker of the account; 61 is still synchronised
   EXPECT_TRUE(r.err.contains("no such tracker: 999")) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("61 finished")) << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains("1 trackers, 700 records written")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("1 trackers: 1 done, 0 failed, 0 skipped; 700 records written")) << r.out.toStdString();
 
   r = Cli({"sync", "--quiet"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -186,6 +187,70 @@ TEST_F(CliSyncTest, ALockLeftByAKilledRunIsTakenOverAtOnce) {
   const TCliRun next = Cli({"sync", "--quiet"});
   EXPECT_EQ(next.code, 0) << next.err.toStdString();
   ExpectExactCopies({"95"});
+}
+
+TEST_F(CliSyncTest, RepairSetsDamagedFilesAsideAndDownloadsThemAfresh) {
+  const QStringList tids = {"81", "82", "83"};
+  for (const QString &tid : tids) Service->AddTracker({tid, "U" + tid, "R" + tid, "1", "1", 2600});
+  ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+  ASSERT_EQ(Cli({"sync", "--quiet"}).code, 0);
+  const QString account = AccountPath(Service->Udbs("1"));
+  const auto file = [&](const QString &tid) { return Schemas::RecordDatabasePath(account, Service->Tdbs(tid)); };
+  TruncateToHalf(file("81"));
+  OverwriteMiddlePage(file("83"));
+  // A report of a damaged file fails, naming it.
+  TCliRun r = Cli({"report", "historical", "--tracker", "81", "--from", "2023-01-01 00:00:00", "--to",
+                   "2030-01-01 00:00:00", "--format", "csv", "--out", "-"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.err.contains(file("81") + " is damaged")) << r.err.toStdString();
+  r = Cli({"repair"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "81 repaired\n82 ok\n83 repaired\n");  // in the list's order, by vehicle
+  EXPECT_TRUE(r.err.contains(file("81") + " is damaged: set aside as " + file("81") + ".damaged-")) << r.err.toStdString();
+  ExpectExactCopies(tids);
+  for (const QString &tid : {"81", "83"})
+    EXPECT_EQ(QDir(account).entryList({Service->Tdbs(tid) + ".damaged-*"}, QDir::Files).size(), 1) << tid.toStdString();
+
+  r = Cli({"repair", "--tracker", "83"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "83 ok\n");
+  // A file no download can mend (a folder in its place): the failure, named, and exit 3.
+  QFile::remove(file("82"));
+  QFile::remove(file("82") + "-wal");
+  QFile::remove(file("82") + "-shm");
+  QDir().mkdir(file("82"));
+  r = Cli({"repair", "--tracker", "82", "--tracker", "81"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "82 failed: " + file("82") + " cannot be opened (Is a directory)\n81 ok\n");  // as asked
+}
+
+TEST_F(CliSyncTest, TheSummaryCountsEveryTrackerOnce) {
+  Service->AddLockableHost("2");
+  for (const QString &tid : {"84", "85"}) Service->AddTracker({tid, "U" + tid, "C" + tid, "1", "1", 300});
+  for (const QString &tid : {"86", "87", "88"}) Service->AddTracker({tid, "U" + tid, "D" + tid, "1", "2", 300});
+  ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+  Service->LockHost();  // the second record host refuses every connection
+  const TCliRun r = Cli({"sync"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.out.endsWith("5 trackers: 2 done, 3 failed, 0 skipped; 600 records written\n")) << r.out.toStdString();
+  for (const QString &tid : {"86", "87", "88"}) EXPECT_TRUE(r.err.contains(tid + " failed: ")) << r.err.toStdString();
+}
+
+TEST_F(CliSyncTest, TwoWaitingRunsOnAFreshDataFolderBothComplete) {
+  Service->AddTracker({"89", "U89", "Fresh", "1", "1", 900});
+  ASSERT_EQ(Cli({"account", "add", "--company", Service->CompanyName(), "--user", "user1", "--password", "pw1"}).code, 0);
+  const QString account = AccountPath(Service->Udbs("1"));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(QDir(account).removeRecursively());  // as on a data folder just emptied
+    QProcess first, second;
+    StartSync(first, {"--wait"});
+    StartSync(second, {"--wait"});
+    ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ExpectExactCopies({"89"});
+  }
 }
 
 }  // namespace

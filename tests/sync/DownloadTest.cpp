@@ -18,15 +18,6 @@ class DownloadTest : public TSyncTestBase {
     const QStringList r = Info(setup)->ReadDataArray("SELECT lastupdate FROM updatetrks WHERE unit=?", 1, {unit});
     return r.value(0);
   }
-  void ExpectSameAsRemote(const TSyncRunSetup &setup, const QString &tid) {
-    const auto local = TProgramHome::LocalRecords(RecordFile(setup, tid));
-    const auto remote = Service->RemoteRecords(tid);
-    EXPECT_EQ(local.size(), remote.size());
-    EXPECT_TRUE(local == remote) << "tracker " << tid.toStdString();
-  }
-  static QString Integrity(const QString &file) {
-    return TConnection::Sqlite(file)->ReadDataArray("PRAGMA integrity_check", 1).value(0);
-  }
 };
 
 TEST_F(DownloadTest, PassesAndBatchesFollowTheBatchRule) {

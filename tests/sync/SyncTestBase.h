@@ -42,6 +42,15 @@ class TSyncTestBase : public ::testing::Test {
   std::unique_ptr<TConnection> Info(const TSyncRunSetup &setup) const {
     return TConnection::Sqlite(Schemas::InfoDatabasePath(setup.AccountPath));
   }
+  void ExpectSameAsRemote(const TSyncRunSetup &setup, const QString &tid) {
+    const auto local = TProgramHome::LocalRecords(RecordFile(setup, tid));
+    const auto remote = Service->RemoteRecords(tid);
+    EXPECT_EQ(local.size(), remote.size());
+    EXPECT_TRUE(local == remote) << "tracker " << tid.toStdString();
+  }
+  static QString Integrity(const QString &file) {
+    return TConnection::Sqlite(file)->ReadDataArray("PRAGMA integrity_check", 1).value(0);
+  }
   static QStringList Column(const std::vector<QStringList> &rows, int c = 0) {
     QStringList out;
     for (const QStringList &r : rows) out << r.value(c);

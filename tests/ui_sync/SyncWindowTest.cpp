@@ -29,9 +29,11 @@
 #include "reports/forms/TSearchPanelsForm.h"
 #include "options/TOptionsValues.h"
 #include "shell/ShellSteps.h"
+#include "storage/Schemas.h"
 #include "storage/SharedModel.h"
 #include "storage/TConfigDatabase.h"
 #include "storage/TListsLoader.h"
+#include "support/DamagedFiles.h"
 #include "support/OutputFiles.h"
 #include "sync/AccountLookup.h"
 #include "sync/SyncFixture.h"
@@ -182,12 +184,12 @@ TEST_F(SyncWindow, AConfigurationFileThatIsNoDatabaseIsSetAsideOnlyWhenTheUserSa
     Open();
     QMessageBox *box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = Main->findChild<QMessageBox *>("ConfigAsideBox")) && box->isVisible(); }));
-    EXPECT_TRUE(box->text().startsWith("The configuration file " + QFileInfo(config).absoluteFilePath() +
-                                       " cannot be used: file is not a database.\n\nSet it aside"))
+    EXPECT_TRUE(box->text().startsWith("The configuration file cannot be used: " + config +
+                                       " is not a database.\n\nSet it aside"))
         << box->text().toStdString();
     box->button(answer)->click();
     QCoreApplication::processEvents();
-    const QStringList aside = QDir(Home->Path()).entryList({"config.set-aside-*"}, QDir::Files);
+    const QStringList aside = QDir(Home->Path()).entryList({"config.damaged-*"}, QDir::Files);
     if (answer == QMessageBox::No) {
       EXPECT_EQ(contents(config), junk);
       EXPECT_TRUE(aside.isEmpty());
@@ -615,4 +617,25 @@ TEST_F(SyncWindow, ListExportAndPrintPreview) {
   EXPECT_EQ(preview->Report().PageCount(), 1);
   EXPECT_EQ(preview->Report().Document().Title, Lang.sync_block.bar);
   preview->close();
+}
+
+TEST_F(SyncWindow, ADamagedRecordFileShowsAsRepairedWithAMessageNamingIt) {
+  SignedInWithFolder();
+  AddTrackers({{"24", 1500}, {"25", 300}});
+  Open();
+  ASSERT_EQ(RunRound(), soCompleted);
+  const QString file = Schemas::RecordDatabasePath(AppSettings.Path, Service->Tdbs("24"));
+  TruncateToHalf(file);
+  Service->AddRecords("24", 1501, 1600);
+  ASSERT_EQ(RunRound(), soCompleted);
+  const int row = RowOf("Vehicle 24");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Window->SyncStringGrid->Cell(slStatus, row), QString::number(ssRepaired));
+  EXPECT_TRUE(Window->SyncStringGrid->ShownCell(slStatus, row).startsWith(Lang.status_labels.repaired));
+  EXPECT_EQ(Window->SyncStringGrid->Cell(slStatus, RowOf("Vehicle 25")), QString::number(ssFinished));
+  // The round's total, then the message, which stays after the round.
+  const QString label = Window->SyncStatusLabel->text();
+  EXPECT_TRUE(label.startsWith(Lang.status_labels.finished + ": 1600 ")) << label.toStdString();
+  EXPECT_TRUE(label.contains("; Vehicle 24: " + file + " is damaged: set aside as " + file + ".damaged-"))
+      << label.toStdString();
 }

@@ -22,6 +22,7 @@
 #include "storage/SharedModel.h"
 #include "storage/TListsLoader.h"
 #include "storage/TSettingsFile.h"
+#include "sync/RecordFileCheck.h"
 #include "sync/SyncGuard.h"
 #include "sync/TSyncSession.h"
 #include "sync/forms/FormMessages.h"
@@ -108,7 +109,7 @@ void TImportDataForm::AskToSetConfigAside(const QString &why) {
   connect(box, &QMessageBox::finished, this, [this, box] {
     if (box->clickedButton() != box->button(QMessageBox::Yes)) return;
     try {
-      SetConfigAside(AppSettings.AppPath);
+      SetDamagedFileAside(TConfigDatabase::FileNameIn(AppSettings.AppPath));
       QString centralError, setupError;
       const TConfigLists lists = OpenConfiguration(centralError, setupError);
       ShowConfigLists(lists);

@@ -162,6 +162,7 @@ class TImportDataForm : public QDialog {
   bool FRedrawPending = false;
   QHash<QString, int> FRowOfId;     // tracker id -> table row of the list
   QHash<QString, qint64> FWritten;  // tracker id -> records written in this round
+  QStringList FNotices;             // this round's failures and set-aside files, kept past its end
 };
 
 }  // namespace vantrel

@@ -122,6 +122,7 @@ void TImportDataForm::StartRound() {
   }
   FRoundIds = QSet<QString>(queue.begin(), queue.end());
   FWritten.clear();
+  FNotices.clear();
   SyncStatusLabel->clear();
   TimerCheck.start();
   SetRunningControls(true);

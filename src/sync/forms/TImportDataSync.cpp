@@ -51,6 +51,8 @@ QString StatusText(int status) {
       return L.status_labels.saving;
     case ssFinished:
       return L.status_labels.finished;
+    case ssRepaired:
+      return L.status_labels.repaired;
     default:
       return {};
   }
@@ -134,7 +136,7 @@ void TImportDataForm::BuildSyncPanel() {
     } else if (col == slStatus) {
       const int status = raw.toInt();
       if (status >= ssStarted && status <= ssSaving) return ActiveColor;
-      if (status == ssFinished) return FinishedColor;
+      if (status == ssFinished || status == ssRepaired) return FinishedColor;
     }
     return {};
   });
@@ -245,11 +247,14 @@ void TImportDataForm::ConnectSession() {
     const int row = RowOfId(id);
     if (row >= 0) SyncStringGrid->SetCell(slStatus, row, SyncStringGrid->Cell(slStatus, row));
   });
-  connect(s, &TSyncSession::DownloadFailed, this, [this](int id, const QString &message) {
+  const auto tell = [this](int id, const QString &message) {
     const int row = RowOfId(id);
     const QString vehicle = row >= 0 ? SyncStringGrid->Cell(slVehicle, row) : QString::number(id);
-    SyncStatusLabel->setText(vehicle + ": " + message);
-  });
+    FNotices << vehicle + ": " + message;
+    SyncStatusLabel->setText(FNotices.last());
+  };
+  connect(s, &TSyncSession::DownloadFailed, this, tell);
+  connect(s, &TSyncSession::RecordFileSetAside, this, tell);
 }
 
 bool TImportDataForm::FinishShowing() const {
@@ -395,10 +400,10 @@ void TImportDataForm::draw_UpdateStatus(int status, int id) {
     const int row = RowOfId(id);
     if (row < 0) return;
     if (!SyncStringGrid->Checked(row)) SyncStringGrid->SetChecked(row, true);
-    if (status >= ssStopped && status <= ssFinished) SyncStringGrid->SetCell(slStatus, row, QString::number(status));
+    if (status >= ssStopped && status <= ssRepaired) SyncStringGrid->SetCell(slStatus, row, QString::number(status));
     return;
   }
-  if (status < ssStopped || status > ssFinished) return;
+  if (status < ssStopped || status > ssRepaired) return;
   for (int r = 0; r < SyncStringGrid->RowCount(); ++r)
     if (SyncStringGrid->Checked(r)) SyncStringGrid->SetCell(slStatus, r, QString::number(status));
 }
@@ -424,8 +429,11 @@ void TImportDataForm::draw_AfterSync(int outcome, const QString &message) {
   else if (outcome == soStopped)
     SyncStatusLabel->setText(Lang.status_labels.stopped);
   else
+    // What went wrong with single trackers stays in view after the round's total.
     SyncStatusLabel->setText(
-        QStringLiteral("%1: %2 %3").arg(Lang.status_labels.finished).arg(total).arg(Lang.common_labels._records));
+        (QStringList{QStringLiteral("%1: %2 %3").arg(Lang.status_labels.finished).arg(total).arg(Lang.common_labels._records)}
+         << FNotices)
+            .join(QStringLiteral("; ")));
 }
 
 void TImportDataForm::ResetSyncGrid() {
