@@ -300,7 +300,9 @@ TEST_F(CliReport, AConfigurationFileThatIsNoDatabaseIsNamedAndSetAsideOnlyWhenAs
       EXPECT_TRUE(r.err.contains("The configuration file cannot be used: " + config + " is not a database."))
           << r.err.toStdString();
       EXPECT_TRUE(r.err.contains("\"vantrel-cli config set-aside\" sets it aside")) << r.err.toStdString();
-      EXPECT_FALSE(r.err.contains("Create Table", Qt::CaseInsensitive)) << r.err.toStdString();
+      // The statement goes to the log lines, not into the message.
+      for (const QString &line : r.err.split('\n'))
+        if (line.startsWith("vantrel-cli:")) EXPECT_FALSE(line.contains("Create Table", Qt::CaseInsensitive)) << line.toStdString();
       ASSERT_TRUE(file.open(QIODevice::ReadOnly));
       EXPECT_EQ(file.readAll(), bytes);  // left as it was
       file.close();
