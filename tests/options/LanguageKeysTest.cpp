@@ -7,8 +7,8 @@
 
 using namespace vantrel;
 
-TEST(LanguageKeys, RecordHas374KeysIn34Sections) {
-  EXPECT_EQ(LanguageKeys().size(), 374u);
+TEST(LanguageKeys, RecordHas375KeysIn34Sections) {
+  EXPECT_EQ(LanguageKeys().size(), 375u);
   EXPECT_EQ(LanguageSections().size(), 34u);
 
   std::map<std::string, int> perSection;
@@ -21,7 +21,7 @@ TEST(LanguageKeys, RecordHas374KeysIn34Sections) {
       {"detailssettings_block", 5}, {"detailstools_block", 5}, {"reports_labels", 17}, {"gprs_labels", 39},
       {"common_labels", 62}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
       {"datetime_labels", 12}, {"filter_labels", 13},    {"pois_labels", 1},           {"maps_labels", 15},
-      {"drawing_labels", 9}, {"status_labels", 9},       {"sync_labels", 7},           {"collections_labels", 2},
+      {"drawing_labels", 9}, {"status_labels", 10},       {"sync_labels", 7},           {"collections_labels", 2},
       {"settings_labels", 10}, {"messages_labels", 12}};
   EXPECT_EQ(perSection, expected);
 }

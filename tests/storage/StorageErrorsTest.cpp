@@ -85,29 +85,34 @@ TEST(StorageErrors, DamagedAndForeignFilesAreNamedWithTheirCause) {
   }
 }
 
-TEST(StorageErrors, AFullDiskSaysSoWithTheFreeSpace) {
-  TSmallDisk disk(512);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
-  const QString path = disk.Path() + "/trk_1";
-  WriteRows(path, 50);
-  disk.Fill();
-  const TSeen seen = ReadAndWrite(path);
-  ASSERT_TRUE(seen.thrown);
-  EXPECT_EQ(seen.fault, TStorageFault::sfDiskFull);
-  EXPECT_EQ(seen.message, "the disk holding " + path + " is full (0 MB free)");
-  ExpectPlainWords(seen.message);
-}
-
-TEST(StorageErrors, AReadOnlyMediumIsNamed) {
-  TSmallDisk disk(512);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
-  const QString path = disk.Path() + "/trk_1";
-  WriteRows(path, 50);
-  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk.Path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  const TSeen seen = ReadAndWrite(path);
-  ASSERT_TRUE(seen.thrown);
-  EXPECT_EQ(seen.fault, TStorageFault::sfReadOnly);
-  EXPECT_EQ(seen.message, path + " is read-only");
+TEST(StorageErrors, AFullOrReadOnlyDiskIsNamed) {
+  struct Case {
+    const char *what;
+    std::function<void(TSmallDisk &)> spoil;
+    TStorageFault fault;
+    QString before, after;  // the message around the file name
+  };
+  const Case cases[] = {
+      {"full", [](TSmallDisk &d) { d.Fill(); }, TStorageFault::sfDiskFull, "the disk holding ", " is full (0 MB free)"},
+      {"read-only",
+       [](TSmallDisk &d) {
+         ASSERT_EQ(::mount("tmpfs", QFile::encodeName(d.Path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+       },
+       TStorageFault::sfReadOnly, "", " is read-only"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TSmallDisk disk(512);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path() + "/trk_1";
+    WriteRows(path, 50);
+    c.spoil(disk);
+    const TSeen seen = ReadAndWrite(path);
+    ASSERT_TRUE(seen.thrown);
+    EXPECT_EQ(seen.fault, c.fault);
+    EXPECT_EQ(seen.message, c.before + path + c.after);
+    ExpectPlainWords(seen.message);
+  }
 }
 
 TEST(StorageErrors, ALockHeldByAnotherProcessNamesIt) {
