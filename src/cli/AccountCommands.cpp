@@ -11,6 +11,7 @@
 #include "storage/SharedModel.h"
 #include "sync/TCheckThread.h"
 #include "storage/TConfigDatabase.h"
+#include "sync/RecordFileCheck.h"
 
 namespace vantrel::cli {
 
@@ -28,6 +29,12 @@ const char *const FolderUsage =
     "       vantrel-cli [--home DIR] folder edit OLD NEW\n"
     "       vantrel-cli [--home DIR] folder remove PATH\n"
     "       vantrel-cli [--home DIR] folder list\n";
+
+const char *const ConfigUsage =
+    "usage: vantrel-cli [--home DIR] config set-aside\n"
+    "set-aside: renames a configuration file that cannot be used (not a database, damaged) to\n"
+    "config.damaged-<time stamp>, never deleting it; the next command starts a fresh one, to which\n"
+    "the accounts and data folders are added again. A working configuration file is left alone.\n";
 
 TConfigDatabase OpenConfig() { return TConfigDatabase(TConfigDatabase::FileNameIn(AppSettings.AppPath)); }
 
@@ -166,6 +173,27 @@ int FolderCommand(const QStringList &args) {
     return ecDone;
   }
   return UsageError("unknown folder command: " + sub, FolderUsage);
+}
+
+int ConfigCommand(const QStringList &args) {
+  TArgs a(args);
+  if (a.Help() || a.Empty()) return a.Help() ? (std::fputs(ConfigUsage, stdout), ecDone) : UsageError({}, ConfigUsage);
+  const QString sub = a.Next();
+  a.ExpectEnd();
+  if (sub != "set-aside") return UsageError("unknown config command: " + sub, ConfigUsage);
+  const QString file = TConfigDatabase::FileNameIn(AppSettings.AppPath);
+  if (!QFileInfo::exists(file)) throw TCliError{ecRefused, "there is no configuration file " + file};
+  try {
+    OpenConfig();
+    throw TCliError{ecRefused, "the configuration file " + file + " works; nothing was changed"};
+  } catch (const EConfigUnusable &) {
+  }
+  try {
+    PrintOut("set aside as " + SetDamagedFileAside(file));
+  } catch (const EDatabaseError &e) {
+    throw TCliError{ecFailed, e.Message()};
+  }
+  return ecDone;
 }
 
 }  // namespace vantrel::cli

@@ -34,7 +34,7 @@ int BackupCommand(const QStringList &args) {
     if (!target) throw TCliError{ecUsage, "--out is required"};
     CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf"}, *target);
 
-    const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+    const TSettingsFile settings = ProgramSettings();
     AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
     const TLangText lang = LanguageTexts(settings.Language());
     std::vector<TReportTab> tabs;

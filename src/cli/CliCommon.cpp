@@ -1,6 +1,8 @@
 #include "cli/CliCommon.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "options/LanguageFiles.h"
@@ -43,6 +45,16 @@ void PrintErr(const QString &text) {
   std::fflush(stderr);
 }
 
+void FlushStandardOutput() {
+  // The error flag stays set after a failed write, so one check at the end sees
+  // every earlier line too.
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  const int cause = errno;
+  throw TCliError{ecFailed, "cannot write to standard output: " +
+                                QString::fromLocal8Bit(cause ? std::strerror(cause) : "the write came out short")};
+}
+
 int UsageError(const QString &message, const char *usage) {
   if (!message.isEmpty()) PrintErr("vantrel-cli: " + message);
   std::fputs(usage, stderr);
@@ -59,13 +71,26 @@ QString CsvField(const QString &value) {
 TLangText LanguageTexts(const QString &language) {
   const QList<TLanguageFileInfo> files = ListLanguageFiles(AppSettings.AppPath);
   QString file = FindLanguageFile(files, language);
-  if (file.isEmpty()) file = QStringLiteral("English.ini");
-  auto ini = std::make_shared<TLanguageIni>(AppSettings.AppPath + "lang/" + file);
-  return [ini](QStringView section, QStringView key) { return ini->Value(section.toString(), key.toString()); };
+  if (file.isEmpty()) file = EnglishLanguageFile;
+  const QString path = AppSettings.AppPath + "lang/" + file;
+  TAPPlanguages lang;
+  bool rightToLeft = false;
+  const int found = LoadLanguageFile(path, lang, rightToLeft);
+  // No language folder at all is a program folder without translations, not a fault of a file.
+  if (const QString warning = LanguageFileWarning(path, found); !warning.isEmpty() && !files.isEmpty())
+    PrintErr("vantrel-cli: warning: " + warning);
+  return LanguageTextsOf(lang);
+}
+
+TSettingsFile ProgramSettings() {
+  TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  if (const QString problem = settings.Ini().Problem(); !problem.isEmpty())
+    PrintErr("vantrel-cli: warning: " + problem + "; its settings are not used");
+  return settings;
 }
 
 QString LoadProgramSettings() {
-  TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
   AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
   return LoadCentralConnection(settings);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "records/TrackerModels.h"
+#include "storage/TSettingsFile.h"
 
 namespace vantrel::cli {
 
@@ -40,6 +41,9 @@ class TArgs {
 
 void PrintOut(const QString &text);  // a line on stdout
 void PrintErr(const QString &text);  // a line on stderr
+// Flushes standard output; throws TCliError(ecFailed) naming it and the cause
+// when any write to it failed or came out short (a full disk, a closed pipe).
+void FlushStandardOutput();
 // Message and usage on stderr; returns ecUsage.
 int UsageError(const QString &message, const char *usage);
 // One CSV field: quoted (inner quotes doubled) when it holds a comma, quote or line end.
@@ -47,6 +51,10 @@ QString CsvField(const QString &value);
 
 // The texts of a language choice of settings.ini (English when it has no file).
 TLangText LanguageTexts(const QString &language);
+
+// settings.ini of the program folder; a file that cannot be read is said on
+// stderr (its values then read as the defaults).
+TSettingsFile ProgramSettings();
 
 // Reads settings.ini and the central directory parameters of the program
 // folder (AppSettings.AppPath) into AppSettings. Returns why the central

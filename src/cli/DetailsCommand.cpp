@@ -113,8 +113,10 @@ int DetailsCommand(const QStringList &args) {
     if (document && *target == "-") throw Usage("--out must name a file for " + *format);
     const TDetailsMode mode = which == "users" ? TDetailsMode::Users : TDetailsMode::Trackers;
 
-    const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
-    SelectLanguage(settings.Language());  // the English texts stay when the choice has no file
+    const TSettingsFile settings = ProgramSettings();
+    QString warning;
+    SelectLanguage(settings.Language(), &warning);  // the English texts stay when the choice has no file
+    if (!warning.isEmpty()) PrintErr("vantrel-cli: warning: " + warning);
     TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
     const auto account = config.ActiveAccount();
     if (!account) throw TCliError{ecRefused, "no active account (vantrel-cli account add)"};

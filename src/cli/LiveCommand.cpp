@@ -48,7 +48,7 @@ int LiveCommand(const QStringList &args) {
   if (format != "json" && format != "csv") return UsageError("unknown format: " + format, LiveUsage);
 
   const TActiveState state = ActiveState();
-  const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+  const TSettingsFile settings = ProgramSettings();
   const QString infoPath = Schemas::InfoDatabasePath(state.AccountPath);
   if (!QFile::exists(infoPath)) throw TCliError{ecRefused, "no account information yet (vantrel-cli sync)"};
   auto info = OpenWorkerSqlite(infoPath);
@@ -95,7 +95,8 @@ int LiveCommand(const QStringList &args) {
   QEventLoop loop;
   const auto drain = [&] {
     for (const TLiveResult &r : poller.TakeResults()) print(r);
-    std::fflush(stdout);
+    // Output that no longer arrives ends the watch; the exit says why.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) loop.quit();
   };
   QObject::connect(&poller, &TLivePoller::ResultsReady, &loop, drain);
   QObject::connect(&poller, &TLivePoller::RoundsFinished, &loop, [&] {

@@ -112,7 +112,7 @@ int ReportCommand(const QStringList &args) {
     choices.Geofences = geofences;
 
     // Program state: settings, the active account, its folders and information database.
-    const TSettingsFile settings(TSettingsFile::FileNameIn(AppSettings.AppPath));
+    const TSettingsFile settings = ProgramSettings();
     AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
     choices.TimeZone = AppSettings.TimeZone;
     choices.UsedFuelLKM = settings.Lkm();
@@ -129,7 +129,7 @@ int ReportCommand(const QStringList &args) {
     if (!accountFolder.isEmpty()) source.InfoPath = Schemas::InfoDatabasePath(accountFolder);
     if (source.InfoPath.isEmpty() || !QFile::exists(source.InfoPath))
       throw TCliError{ecRefused, "no account information yet (vantrel-cli sync)"};
-    auto info = TConnection::Sqlite(source.InfoPath);
+    auto info = TConnection::SqliteReader(source.InfoPath);
     info->Connect(true);
     for (const QStringList &g : info->ReadAll(QStringLiteral("select gid,name,data from gf")))
       source.Geofences.insert(g[0], TGFObj{g[0], g[1], g[2]});
@@ -155,6 +155,11 @@ int ReportCommand(const QStringList &args) {
     choices.ReportIndex = ReportIndexOf(model, *kind);
     if (choices.ReportIndex < 0)
       throw Usage(kindName + " is not a report of tracker type " + TrackerTypes()[choices.TypePosition]);
+
+    if (choices.ReportIndex != 0)
+      if (const QString problem = SplitSpanProblem(choices.Split, choices.FromPicker, choices.ToPicker);
+          !problem.isEmpty())
+        throw Usage(problem);
 
     std::vector<TReportTab> tabs;
     TTrackingSearch criteria;

@@ -62,7 +62,10 @@ void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &forma
     WriteTabsCsv(tabs, options, sink);
   if (device == &file && !file.commit())
     throw TCliError{ecFailed, "cannot write " + target + ": " + file.errorString()};
-  if (device == &out) out.flush();
+  if (device == &out) {
+    if (!out.flush()) throw TCliError{ecFailed, "cannot write to standard output: " + out.errorString()};
+    FlushStandardOutput();
+  }
 }
 
 }  // namespace vantrel::cli

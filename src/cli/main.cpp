@@ -18,6 +18,7 @@
 #include "cli/SyncCommands.h"
 #include "cli/UpdateCommands.h"
 #include "storage/SharedModel.h"
+#include "storage/TConfigDatabase.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct TCommand {
 const TCommand Commands[] = {
     {"account", vantrel::cli::AccountCommand},
     {"folder", vantrel::cli::FolderCommand},
+    {"config", vantrel::cli::ConfigCommand},
     {"sync", vantrel::cli::SyncCommand},
     {"repair", vantrel::cli::RepairCommand},
     {"trackers", vantrel::cli::TrackersCommand},
@@ -41,7 +43,7 @@ const TCommand Commands[] = {
 
 const char *const Usage =
     "usage: vantrel-cli [--home DIR] COMMAND [OPTIONS]\n"
-    "commands: account, folder, sync, repair, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
+    "commands: account, folder, config, sync, repair, trackers, report, backup, details, live, update (COMMAND --help for each)\n";
 
 }  // namespace
 
@@ -57,14 +59,28 @@ int main(int argc, char **argv) {
     AppSettings.AppPath = ResolveProgramFolder(args, QCoreApplication::applicationDirPath());
     if (args.isEmpty()) return cli::UsageError({}, Usage);
     const QString name = args.takeFirst();
-    if (name == "--help" || name == "-h") return std::fputs(Usage, stdout), cli::ecDone;
+    if (name == "--help" || name == "-h") {
+      std::fputs(Usage, stdout);
+      cli::FlushStandardOutput();
+      return cli::ecDone;
+    }
     for (const TCommand &c : Commands)
-      if (name == QLatin1String(c.name)) return c.run(args);
+      if (name == QLatin1String(c.name)) {
+        const int code = c.run(args);
+        cli::FlushStandardOutput();  // a command's output lost on the way is a failure, whatever it said
+        return code;
+      }
     return cli::UsageError("unknown command: " + name, Usage);
   } catch (const cli::TCliError &e) {
     if (e.Code == cli::ecUsage) return cli::UsageError(e.Message, Usage);
     cli::PrintErr("vantrel-cli: " + e.Message);
     return e.Code;
+  } catch (const EConfigUnusable &e) {
+    // Nothing was changed: the way out is offered, not taken.
+    cli::PrintErr("vantrel-cli: " + e.Message() +
+                  " Nothing was changed. \"vantrel-cli config set-aside\" sets it aside (renamed, never deleted) "
+                  "and starts a fresh one; then add the accounts again (vantrel-cli account add).");
+    return cli::ecFailed;
   } catch (const std::exception &e) {
     cli::PrintErr("vantrel-cli: " + QString::fromUtf8(e.what()));
     return cli::ecFailed;

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <optional>
 
 #include "storage/SharedModel.h"
 
@@ -81,11 +83,23 @@ QString FindLanguageFile(const QList<TLanguageFileInfo> &files, const QString &d
 
 int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft) {
   const TLanguageIni ini(path);
+  // A text the file lacks comes from the English file beside it, and failing
+  // that from the captions the windows are designed with; the English file is
+  // read only when some text is missing.
+  std::optional<TLanguageIni> english;
+  const bool isEnglish = QFileInfo(path).fileName() == EnglishLanguageFile;
+  const TAPPlanguages design;
   int found = 0;
   for (const TLangKey &k : LanguageKeys()) {
-    // The whole record is replaced: a key the file lacks becomes empty.
-    k.field(lang) = ini.Value(k.section, k.key);
-    if (!k.text(lang).isEmpty()) ++found;
+    QString text = ini.Value(k.section, k.key);
+    if (!text.isEmpty()) {
+      ++found;
+    } else {
+      if (!english && !isEnglish) english.emplace(QFileInfo(path).dir().filePath(EnglishLanguageFile));
+      if (english) text = english->Value(k.section, k.key);
+      if (text.isEmpty()) text = k.text(design);
+    }
+    k.field(lang) = text;
   }
   const QString direction = ini.Value("main", "direction");
   if (direction == QLatin1String("ltr")) rightToLeft = false;
@@ -93,18 +107,30 @@ int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft
   return found;
 }
 
-int languageChange(const QString &fileName) {
-  return LoadLanguageFile(QDir(AppSettings.AppPath).filePath("lang/" + fileName), Lang, AppSettings.RightToLeft);
+QString LanguageFileWarning(const QString &path, int found) {
+  const int total = static_cast<int>(LanguageKeys().size());
+  if (found >= total) return {};
+  return QStringLiteral("The language file %1 lacks %2 of its %3 texts; they are shown in English.")
+      .arg(path)
+      .arg(total - found)
+      .arg(total);
 }
 
-bool SelectLanguage(const QString &displayName) {
-  return SelectLanguage(ListLanguageFiles(AppSettings.AppPath), displayName);
+int languageChange(const QString &fileName, QString *warning) {
+  const QString path = QDir(AppSettings.AppPath).filePath("lang/" + fileName);
+  const int found = LoadLanguageFile(path, Lang, AppSettings.RightToLeft);
+  if (warning) *warning = LanguageFileWarning(path, found);
+  return found;
 }
 
-bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName) {
+bool SelectLanguage(const QString &displayName, QString *warning) {
+  return SelectLanguage(ListLanguageFiles(AppSettings.AppPath), displayName, warning);
+}
+
+bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName, QString *warning) {
   const QString fileName = FindLanguageFile(files, displayName);
   if (fileName.isEmpty()) return false;
-  languageChange(fileName);
+  languageChange(fileName, warning);
   AppSettings.Language = fileName;
   return true;
 }

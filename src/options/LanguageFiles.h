@@ -37,22 +37,32 @@ QList<TLanguageFileInfo> ListLanguageFiles(const QString &appPath);
 // The file name of the first file whose display name is displayName; empty when none.
 QString FindLanguageFile(const QList<TLanguageFileInfo> &files, const QString &displayName);
 
+// The file whose texts stand in for those another language file lacks.
+inline const QString EnglishLanguageFile = QStringLiteral("English.ini");
+
 // Reads every key of the record from the file at path, replacing the previous
-// texts; a key the file lacks (or a missing file) gives an empty text.
-// main/direction "ltr" or "rtl" (exactly) sets rightToLeft; any other value
-// leaves it as it was. Returns how many keys the file gave a non-empty text.
+// texts; a key the file lacks (or leaves empty, or a missing or unreadable
+// file) takes the English file's text from the same folder, or the design
+// caption when that lacks it too. main/direction "ltr" or "rtl" (exactly) sets
+// rightToLeft; any other value leaves it as it was. Returns how many keys the
+// file itself gave a non-empty text.
 int LoadLanguageFile(const QString &path, TAPPlanguages &lang, bool &rightToLeft);
+
+// What to tell the user about the file at path that gave `found` texts: which
+// file and how many texts it lacks; empty when it lacks none.
+QString LanguageFileWarning(const QString &path, int found);
 
 // Loads "lang/" + fileName of the program folder (AppSettings.AppPath) into the
 // global Lang and AppSettings.RightToLeft. Windows are not touched: their
-// captions change when TranslationAll runs.
-int languageChange(const QString &fileName);
+// captions change when TranslationAll runs. warning (when given) receives
+// LanguageFileWarning's text.
+int languageChange(const QString &fileName, QString *warning = nullptr);
 
 // Loads the first language file whose display name is displayName and records
 // its file name in AppSettings.Language. Returns false (Lang unchanged) when no
 // file declares that name.
-bool SelectLanguage(const QString &displayName);
+bool SelectLanguage(const QString &displayName, QString *warning = nullptr);
 // The same over a list already read with ListLanguageFiles.
-bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName);
+bool SelectLanguage(const QList<TLanguageFileInfo> &files, const QString &displayName, QString *warning = nullptr);
 
 }  // namespace vantrel

@@ -22,10 +22,12 @@ const std::vector<const char *> &LanguageSections() {
   return sections;
 }
 
-std::function<QString(QStringView, QStringView)> CurrentLanguageTexts() {
+std::function<QString(QStringView, QStringView)> CurrentLanguageTexts() { return LanguageTextsOf(Lang); }
+
+std::function<QString(QStringView, QStringView)> LanguageTextsOf(const TAPPlanguages &lang) {
   auto texts = std::make_shared<QHash<QString, QString>>();
   for (const TLangKey &k : LanguageKeys())
-    texts->insert(QLatin1String(k.section) + '/' + QLatin1String(k.key), k.text(Lang));
+    texts->insert(QLatin1String(k.section) + '/' + QLatin1String(k.key), k.text(lang));
   return [texts](QStringView section, QStringView key) {
     return texts->value(section.toString() + '/' + key.toString());
   };

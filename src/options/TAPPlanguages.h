@@ -6,7 +6,7 @@
 // Each field starts with the English caption the windows are designed with, so
 // until a language file is loaded (no "lang" folder, no matching file) every
 // Translation puts back the design captions. Loading a file replaces the whole
-// record: a key the file lacks becomes empty, as the profile readers give it.
+// record: a key the file lacks takes the English file's text (LoadLanguageFile).
 //
 // Use: Lang.main.apptitle, Lang.common_labels._apply, Lang.gprs_labels.State ...
 //
@@ -519,5 +519,7 @@ const std::vector<const char *> &LanguageSections();
 // The current texts of Lang as a lookup for the widget-free code (a copy: ask
 // again after a language change).
 std::function<QString(QStringView section, QStringView key)> CurrentLanguageTexts();
+// The same over any record.
+std::function<QString(QStringView section, QStringView key)> LanguageTextsOf(const TAPPlanguages &lang);
 
 }  // namespace vantrel

@@ -22,9 +22,11 @@ double InRange(double value, double low, double high, int decimals) {
 TOptionsValues LoadOptions(TSettingsFile &file, int typeCount) {
   namespace R = OptionRanges;
   TOptionsValues v;
-  v.TimeZone = std::clamp(file.RefreshTimeZone(), R::TimeZoneMin, R::TimeZoneMax);
-  // What the time-zone edit shows is what the file keeps and the reports use.
-  file.SetTimeZoneHours(v.TimeZone);
+  const int stored = file.RefreshTimeZone();
+  v.TimeZone = std::clamp(stored, R::TimeZoneMin, R::TimeZoneMax);
+  // What the time-zone edit shows is what the file keeps and the reports use
+  // (a file that cannot be read keeps what it holds).
+  if (v.TimeZone != stored && file.Ini().Problem().isEmpty()) file.SetTimeZoneHours(v.TimeZone);
   AppSettings.TimeZone = v.TimeZone * 3600;
 
   v.Lkm = InRange(file.Lkm(), R::FuelMin, R::FuelMax, 2);

@@ -34,7 +34,7 @@ std::unique_ptr<TConnection> OpenRecordDatabase(const TTrackingSearch &search) {
   // The file name comes from account data: it must be a plain name inside the account folder.
   const QString path = Schemas::RecordDatabasePath(search.Path, search.DB);
   if (!QFileInfo(path).isFile()) return nullptr;
-  auto db = TConnection::Sqlite(path);
+  auto db = TConnection::SqliteReader(path);
   db->Connect(true);
   const QStringList found = db->ReadDataArray(
       QStringLiteral("select count(*) from sqlite_master where type='table' and name = ? COLLATE NOCASE"), 1,

@@ -25,7 +25,7 @@ QString L(const TLangText &lang, const char16_t *section, const char16_t *key) {
 // file or the row is missing.
 QStringList TrackerRow(const QString &infoPath, const QString &trackerId) {
   if (infoPath.isEmpty() || !QFileInfo(infoPath).isFile()) return {};
-  const auto db = TConnection::Sqlite(infoPath);
+  const auto db = TConnection::SqliteReader(infoPath);
   db->Connect(true);
   return db->ReadDataArray(TrackerRowSql, 9, {trackerId});
 }
@@ -104,9 +104,22 @@ QString ReportDateTimeText(TDateTime t) {
   return SecondsOfDay(t) == 0 ? DateToText(t) : DateTimeToText(t);
 }
 
+QString SplitSpanProblem(const QString &split, TDateTime fromPicker, TDateTime toPicker) {
+  const bool daily = split == QLatin1String("d");
+  if (!daily && split != QLatin1String("m")) return {};
+  const QDateTime from = FromDateTime(fromPicker), to = FromDateTime(toPicker);
+  if (to <= from.addYears(MaxSplitSpanYears)) return {};
+  return QStringLiteral("A %1 report covers at most %2 years; %3 to %4 is longer.")
+      .arg(daily ? QStringLiteral("daily") : QStringLiteral("monthly"))
+      .arg(MaxSplitSpanYears)
+      .arg(from.date().toString(Qt::ISODate), to.date().toString(Qt::ISODate));
+}
+
 std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone) {
   const int64_t from = DateTimeToUnixSeconds(fromPicker), to = DateTimeToUnixSeconds(toPicker);
   if (to < from) throw std::invalid_argument("the report span ends before it starts");
+  if (const QString problem = SplitSpanProblem(split, fromPicker, toPicker); !problem.isEmpty())
+    throw std::invalid_argument(problem.toStdString());
   const int64_t From = from - timeZone, To = to - timeZone;
   const QDate d = FromDateTime(fromPicker).date(), e = FromDateTime(toPicker).date();
   const TDateTime D = EncodeDateTime(d.year(), d.month(), d.day());

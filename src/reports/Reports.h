@@ -81,8 +81,17 @@ struct TSegment {
 };
 // The segments of an on/off report for the pickers (local times) and split: the
 // daily and monthly ones cut at the local midnights of the configured zone.
-// Throws std::invalid_argument when "to" is before "from".
+// Throws std::invalid_argument when "to" is before "from", or with
+// SplitSpanProblem's text when the span is too long for the split.
 std::vector<TSegment> ReportSegments(const QString &split, TDateTime fromPicker, TDateTime toPicker, int timeZone);
+
+// The longest span a daily or monthly report covers. The summary holds a
+// column per day or month, so its size follows the calendar, not the records;
+// no real report comes near this.
+inline constexpr int MaxSplitSpanYears = 100;
+// Why a report of that split over the pickers' span is refused (a daily or
+// monthly span beyond MaxSplitSpanYears, the limit named), or empty.
+QString SplitSpanProblem(const QString &split, TDateTime fromPicker, TDateTime toPicker);
 
 // Date-time text of the reports: date and time, the time left out at exactly midnight.
 QString ReportDateTimeText(TDateTime t);

@@ -87,6 +87,8 @@ QString CentralKeyFileName(const QString &programFolder) {
 }
 
 TCentralParams LoadCentralParams(const QString &programFolder, const TSettingsFile &settings) {
+  // The key text lives in settings.ini: a file that cannot be read is the cause, not a missing key.
+  if (const QString problem = settings.Ini().Problem(); !problem.isEmpty()) throw ECentralParams(problem + '.');
   QString text;
   QFile keyFile(CentralKeyFileName(programFolder));
   if (keyFile.exists()) {

@@ -21,9 +21,17 @@ constexpr int AccountFolderLockWaitMs = 120000;
 TConfigDatabase::TConfigDatabase(const QString &fileName, int lockWaitMs) : FDb(TConnection::Sqlite(fileName)) {
   FDb->Connect(true);
   if (lockWaitMs > 0) sqlite3_busy_timeout(FDb->SqliteHandle(), lockWaitMs);
-  FDb->InsertData(Schemas::CreateSettingsTbl);
-  FDb->InsertData(Schemas::CreateLoginTbl);
-  FDb->InsertData(Schemas::CreateDatafolderTbl);
+  try {
+    FDb->InsertData(Schemas::CreateSettingsTbl);
+    FDb->InsertData(Schemas::CreateLoginTbl);
+    FDb->InsertData(Schemas::CreateDatafolderTbl);
+  } catch (const EStorageError &e) {
+    // The first statement reads the file's header and schema: a file that is no
+    // configuration database shows here, before anything is written into it.
+    if (e.Fault() == TStorageFault::sfNotADatabase || e.Fault() == TStorageFault::sfDamaged)
+      throw EConfigUnusable(e.File(), e.Message());
+    throw;
+  }
 }
 
 QString TConfigDatabase::FileNameIn(const QString &programFolder) {

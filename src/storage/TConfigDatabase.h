@@ -24,11 +24,23 @@ struct TDataFolder {
   bool active = false;  // the list entry's check mark; it does not choose the folder
 };
 
+// The configuration file exists but cannot serve as one (not a database,
+// damaged). It is left as it is: setting it aside is the user's choice
+// (SetDamagedFileAside), after which the accounts are added again.
+class EConfigUnusable : public EDatabaseError {
+ public:
+  // cause: the storage fault's words, naming the file.
+  EConfigUnusable(const QString &file, const QString &cause)
+      : EDatabaseError(QStringLiteral("The configuration file cannot be used: %1.").arg(cause)), File(file) {}
+  const QString File;
+};
+
 class TConfigDatabase {
  public:
   // Opens (creating when missing) the file and runs the three creating
   // statements in their order. lockWaitMs > 0 replaces the usual 500 ms wait
   // for a lock held by another connection (worker threads wait longer).
+  // Throws EConfigUnusable for a file that is not a database or is damaged.
   explicit TConfigDatabase(const QString &fileName, int lockWaitMs = 0);
   static QString FileNameIn(const QString &programFolder);  // programFolder + "config"
   TConnection &Connection() { return *FDb; }

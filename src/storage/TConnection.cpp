@@ -4,7 +4,12 @@
 #include <mysql.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <cstring>
 
 #include "storage/StorageErrors.h"
@@ -591,6 +596,12 @@ std::unique_ptr<TConnection> TConnection::Sqlite(const QString &path) {
   return std::make_unique<TConnection>(QString(), 0, path, QString(), QString(), TConnectionProtocol::cpSqlite);
 }
 
+std::unique_ptr<TConnection> TConnection::SqliteReader(const QString &path) {
+  auto db = Sqlite(path);
+  db->FExistingOnly = true;
+  return db;
+}
+
 void TConnection::Connect(bool AConnect) {
   if (AConnect) {
     if (IsConnected()) return;
@@ -620,8 +631,19 @@ bool TConnection::IsConnected() const { return FSqlite != nullptr || FMysql != n
 
 void TConnection::OpenSqlite() {
   sqlite3 *db = nullptr;
-  const QByteArray path = ADatabase.toUtf8();
-  const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  QByteArray path = ADatabase.toUtf8();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (FExistingOnly) {
+    const QFileInfo file(ADatabase);
+    if (access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0) {
+      flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    } else {
+      // Nothing can change the file while its folder cannot be written.
+      path = "file:" + QUrl::toPercentEncoding(file.absoluteFilePath(), "/") + "?immutable=1";
+      flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    }
+  }
+  const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     if (!db) throw EDatabaseError(QStringLiteral("%1: out of memory").arg(ADatabase));
     const EStorageError error = SqliteError(db, ADatabase);

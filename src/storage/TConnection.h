@@ -77,6 +77,10 @@ class TConnection {
   TConnection &operator=(const TConnection &) = delete;
 
   static std::unique_ptr<TConnection> Sqlite(const QString &path);
+  // An existing SQLite file, never created: opened for reading and writing when
+  // its folder can be written, else (read-only media) read-only and immutable,
+  // without the lock and shared-memory files such a folder cannot hold.
+  static std::unique_ptr<TConnection> SqliteReader(const QString &path);
 
   void Connect(bool AConnect);
   bool IsConnected() const;
@@ -117,6 +121,7 @@ class TConnection {
   sqlite3 *FSqlite = nullptr;
   st_mysql *FMysql = nullptr;
   int FReadTimeout = 120;
+  bool FExistingOnly = false;  // SqliteReader
 };
 
 }  // namespace vantrel

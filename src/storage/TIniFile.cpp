@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cmath>
 #include <mutex>
 
@@ -15,27 +17,65 @@ std::mutex &FileLock() {
   return lock;
 }
 
-QStringList LoadLines(const QString &fileName) {
+// The file's lines and how it was stored, so a write keeps its encoding.
+struct TIniText {
+  QStringList lines;
+  QStringConverter::Encoding encoding = QStringConverter::Utf8;
+  bool mark = false;  // began with a byte-order mark
+  QString problem;  // why the file cannot be read; empty when it was read (or is missing)
+};
+
+TIniText LoadText(const QString &fileName) {
+  TIniText text;
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(file.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  QStringList lines = text.split('\n');
-  for (QString &line : lines)
+  if (!file.exists()) return text;
+  if (!file.open(QIODevice::ReadOnly)) {
+    text.problem = QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString());
+    return text;
+  }
+  const QByteArray bytes = file.readAll();
+  // Only a mark names UTF-16; without one the file is UTF-8, and anything that
+  // does not decode cleanly (UTF-16 without a mark, another code page, binary
+  // junk) is refused rather than guessed at.
+  if (const auto marked = QStringConverter::encodingForData(bytes)) {
+    text.encoding = *marked;
+    text.mark = true;
+  }
+  const bool utf16 = text.encoding == QStringConverter::Utf16LE || text.encoding == QStringConverter::Utf16BE;
+  QStringDecoder decoder(text.encoding, QStringDecoder::Flag::Stateless);
+  QString decoded = decoder.decode(bytes);
+  if (text.mark && decoded.startsWith(QChar(0xFEFF))) decoded.remove(0, 1);
+  if ((text.encoding != QStringConverter::Utf8 && !utf16) || decoder.hasError() || (utf16 && bytes.size() % 2) ||
+      decoded.contains(QChar(0))) {
+    text.problem = QStringLiteral("%1 cannot be read: it is neither UTF-8 text nor UTF-16 text with a byte-order mark")
+                       .arg(fileName);
+    return text;
+  }
+  text.lines = decoded.split('\n');
+  for (QString &line : text.lines)
     if (line.endsWith('\r')) line.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
+  if (!text.lines.isEmpty() && text.lines.last().isEmpty()) text.lines.removeLast();
+  return text;
 }
 
-void SaveLines(const QString &fileName, const QStringList &lines) {
+QStringList LoadLines(const QString &fileName) { return LoadText(fileName).lines; }
+
+// A write starts here: the lines of a file that was read, or a refusal that
+// leaves an unreadable file byte for byte as it is.
+TIniText LoadForWrite(const QString &fileName) {
+  TIniText text = LoadText(fileName);
+  if (!text.problem.isEmpty()) throw EIniFileError(text.problem + QStringLiteral("; it was left as it was"));
+  return text;
+}
+
+void SaveText(const QString &fileName, const TIniText &text) {
+  QString joined;
+  for (const QString &line : text.lines) joined += line + '\n';
+  QStringEncoder encoder(text.encoding, text.mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+  const QByteArray data = encoder.encode(joined);
   QSaveFile file(fileName);
-  QByteArray data;
-  for (const QString &line : lines) {
-    data += line.toUtf8();
-    data += '\n';
-  }
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-    throw EIniFileError(QStringLiteral("Unable to write to %1").arg(fileName));
+    throw EIniFileError(QStringLiteral("%1 could not be written: %2").arg(fileName, file.errorString()));
 }
 
 // "[name]" -> name; a null string for any other line.
@@ -98,6 +138,11 @@ QString OneLine(QString value) {
 
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
+QString TIniFile::Problem() const {
+  std::lock_guard g(FileLock());
+  return LoadText(FFileName).problem;
+}
+
 QString TIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const {
   std::lock_guard g(FileLock());
   const QStringList lines = LoadLines(FFileName);
@@ -114,7 +159,8 @@ void TIniFile::WriteString(const QString &Section, const QString &Ident, const Q
     throw EIniFileError(QStringLiteral("Invalid key name \"%1\"").arg(Ident));
   const QString entry = key + '=' + OneLine(Value);
   std::lock_guard g(FileLock());
-  QStringList lines = LoadLines(FFileName);
+  TIniText text = LoadForWrite(FFileName);
+  QStringList &lines = text.lines;
   qsizetype first, end;
   FindSection(lines, Section, first, end);
   if (first < 0) {
@@ -131,7 +177,7 @@ void TIniFile::WriteString(const QString &Section, const QString &Ident, const Q
       lines.insert(insert, entry);
     }
   }
-  SaveLines(FFileName, lines);
+  SaveText(FFileName, text);
 }
 
 int TIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const {
@@ -222,25 +268,26 @@ QStringList TIniFile::ReadSection(const QString &Section) const {
 
 void TIniFile::EraseSection(const QString &Section) {
   std::lock_guard g(FileLock());
-  QStringList lines = LoadLines(FFileName);
+  TIniText text = LoadForWrite(FFileName);
+  QStringList &lines = text.lines;
   qsizetype first, end;
   bool changed = false;
   for (FindSection(lines, Section, first, end); first >= 0; FindSection(lines, Section, first, end)) {
     lines.erase(lines.begin() + (first - 1), lines.begin() + end);
     changed = true;
   }
-  if (changed) SaveLines(FFileName, lines);
+  if (changed) SaveText(FFileName, text);
 }
 
 void TIniFile::DeleteKey(const QString &Section, const QString &Ident) {
   std::lock_guard g(FileLock());
-  QStringList lines = LoadLines(FFileName);
+  TIniText text = LoadForWrite(FFileName);
   qsizetype first, end;
-  FindSection(lines, Section, first, end);
-  const qsizetype at = first < 0 ? -1 : FindKey(lines, first, end, Ident, nullptr);
+  FindSection(text.lines, Section, first, end);
+  const qsizetype at = first < 0 ? -1 : FindKey(text.lines, first, end, Ident, nullptr);
   if (at < 0) return;
-  lines.removeAt(at);
-  SaveLines(FFileName, lines);
+  text.lines.removeAt(at);
+  SaveText(FFileName, text);
 }
 
 }  // namespace vantrel

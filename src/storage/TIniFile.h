@@ -4,6 +4,9 @@
 // file (other sections, comments, blank lines, order) is kept as it was.
 // The file is not held open: every call reads it, and every write goes
 // straight back to disk (replaced atomically). A missing file reads as empty.
+// UTF-8 (with or without a byte-order mark) and UTF-16 with a mark are read,
+// and a write keeps the encoding and mark it found. A file that
+// cannot be decoded reads as empty and is never written (EIniFileError).
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -21,6 +24,8 @@ class TIniFile {
  public:
   explicit TIniFile(QString fileName);
   const QString &FileName() const { return FFileName; }
+  // Why the file cannot be read (naming it), or empty when it can (or is missing).
+  QString Problem() const;
 
   // Values are stored on one line; line breaks inside a written value become
   // spaces, and spaces around a value are not kept.

@@ -41,7 +41,7 @@ int TSettingsFile::TimeZoneHours() const {
 int TSettingsFile::RefreshTimeZone() {
   bool ok = false;
   int hours = FIni.ReadString(K::Settings, K::TimeZone, QString()).toInt(&ok);
-  if (!ok) {
+  if (!ok && FIni.Problem().isEmpty()) {
     hours = SystemTimeZoneHours();
     SetTimeZoneHours(hours);
   }

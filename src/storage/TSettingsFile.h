@@ -73,7 +73,7 @@ class TSettingsFile {
   int TimeZoneHours() const;
   // What the options window does on every refresh: read "timezone"; when it is
   // missing, empty or not a whole number, replace it by the computer's offset
-  // and write it back. Returns the hours now in the file.
+  // and write it back (not into a file that cannot be read). Returns the hours.
   int RefreshTimeZone();
   void SetTimeZoneHours(int hours);
 

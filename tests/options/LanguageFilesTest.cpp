@@ -80,20 +80,44 @@ TEST_F(LanguageFiles, SectionAndKeyNamesIgnoreCaseAndRepeatedKeysKeepTheFirst) {
   EXPECT_EQ(found, 5);
 }
 
-TEST_F(LanguageFiles, MissingKeysSectionsAndFilesGiveEmptyTexts) {
-  bool rtl = false;
-  // A file without common_labels: every text of that section is empty, the rest as given.
-  const TAPPlanguages lang = Load("[settings_labels]\ngeneral=Allgemein\n", TEncoding::Utf8, rtl);
-  EXPECT_EQ(lang.settings_labels.general, "Allgemein");
-  EXPECT_EQ(lang.settings_labels.languages, "");
-  EXPECT_EQ(lang.common_labels._apply, "");
-  EXPECT_EQ(lang.common_labels._ok, "");
-
-  // A missing file replaces every text with nothing and never fails.
-  TAPPlanguages missing;
-  ASSERT_FALSE(missing.main.apptitle.isEmpty());
-  EXPECT_EQ(LoadLanguageFile(Path("none.ini"), missing, rtl), 0);
-  for (const TLangKey &k : LanguageKeys()) EXPECT_TRUE(k.text(missing).isEmpty()) << k.section << "/" << k.key;
+TEST_F(LanguageFiles, MissingTextsComeFromTheEnglishFileWithOneWarning) {
+  // The English file beside the others, edited: its texts are the ones that stand in.
+  WriteFile(Path("English.ini"), Encode("[settings_labels]\nlanguages=Languages (edited)\n[gprs_labels]\nState="
+                                        "Vehicle state\n",
+                                        TEncoding::Utf8));
+  const int total = int(LanguageKeys().size());
+  const TAPPlanguages design;
+  struct TCase {
+    const char *what;
+    QByteArray bytes;  // empty: no file
+    int found;
+  } cases[] = {
+      {"a file without most keys", Encode("[settings_labels]\ngeneral=Allgemein\n[gprs_labels]\nState=\n",
+                                          TEncoding::Utf16LeBom),
+       1},
+      {"junk", QByteArray("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe\x00\x00", 12), 0},
+      {"no file", QByteArray(), 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(Path("x.ini"));
+    if (!c.bytes.isEmpty()) WriteFile(Path("x.ini"), c.bytes);
+    TAPPlanguages lang;
+    bool rtl = false;
+    const int found = LoadLanguageFile(Path("x.ini"), lang, rtl);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(lang.settings_labels.general, c.found ? "Allgemein" : design.settings_labels.general);
+    EXPECT_EQ(lang.settings_labels.languages, "Languages (edited)");
+    EXPECT_EQ(lang.gprs_labels.State, "Vehicle state");  // an empty text counts as missing
+    EXPECT_EQ(lang.common_labels._apply, design.common_labels._apply);  // the English file lacks it too
+    for (const TLangKey &k : LanguageKeys()) EXPECT_FALSE(k.text(lang).isEmpty()) << k.section << "/" << k.key;
+    EXPECT_EQ(LanguageFileWarning(Path("x.ini"), found),
+              QStringLiteral("The language file %1 lacks %2 of its %3 texts; they are shown in English.")
+                  .arg(Path("x.ini"))
+                  .arg(total - c.found)
+                  .arg(total));
+  }
+  EXPECT_EQ(LanguageFileWarning(Path("x.ini"), total), "");
 }
 
 TEST_F(LanguageFiles, DirectionChangesOnlyOnExactLtrOrRtl) {

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "Units/FunctionsUnit.h"
@@ -61,8 +63,10 @@ class CliReport : public testing::Test {
     info->Connect(true);
     info->InsertData(Schemas::CreateGf);
   }
-  TRun Run(const QStringList &args, const QString &machineZone = {}) {
+  // stdoutFile: where standard output goes instead of the pipe read back.
+  TRun Run(const QStringList &args, const QString &machineZone = {}, const QString &stdoutFile = {}) {
     QProcess p;
+    if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
     if (!machineZone.isEmpty()) {
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
       env.insert("TZ", machineZone);
@@ -219,6 +223,14 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
        QStringList{"report", "running", "--tracker", "t1", "--from", "2026-03-02 00:00:00", "--to",
                    "2026-03-01 23:59:59", "--split", "daily", "--format", "json", "--out", "-"},
        1, "--to is before --from"},
+      {"daily span beyond the limit",
+       QStringList{"report", "running", "--tracker", "t1", "--from", "0001-01-01 00:00:00", "--to",
+                   "9999-12-31 23:59:59", "--split", "daily", "--format", "csv", "--out", "-"},
+       1, "A daily report covers at most 100 years; 0001-01-01 to 9999-12-31 is longer."},
+      {"monthly span beyond the limit",
+       QStringList{"report", "idling", "--tracker", "t1", "--from", "0026-03-01 00:00:00", "--to",
+                   "2026-03-02 00:00:00", "--split", "monthly", "--format", "json", "--out", "-"},
+       1, "A monthly report covers at most 100 years"},
       {"no such tracker",
        QStringList{"report", "running", "--tracker", "zz", "--from", "2026-03-01 00:00:00", "--to",
                    "2026-03-02 00:00:00", "--format", "json", "--out", "-"},
@@ -229,6 +241,145 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
     EXPECT_EQ(r.code, c.code) << c.what;
     EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
   }
+}
+
+TEST_F(CliReport, OutputLostOnAFullDiskFailsNamingStandardOutput) {
+  const QString backup = home.path() + "/r.obak";
+  QStringList save = Base("running") + QStringList{"--format", "obak"};
+  save[save.indexOf("-")] = backup;
+  ASSERT_EQ(Run(save).code, 0);
+  const QStringList cases[] = {
+      Base("historical") + QStringList{"--format", "csv"},
+      Base("running") + QStringList{"--format", "json", "--display"},
+      {"backup", "show", backup, "--format", "csv", "--out", "-"},
+      {"trackers", "--format", "json"},
+      {"report", "--help"},
+  };
+  for (const QStringList &args : cases) {
+    const TRun r = Run(args, {}, "/dev/full");
+    EXPECT_EQ(r.code, 3) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("cannot write to standard output: No space left on device"))
+        << args.join(' ').toStdString() << ": " << r.err.toStdString();
+  }
+}
+
+TEST_F(CliReport, TextsALanguageFileLacksAreShownInEnglishWithAWarning) {
+  ASSERT_TRUE(QDir(home.path()).mkpath("lang"));
+  ASSERT_TRUE(QFile::copy(VANTREL_SOURCE_DIR "/resources/lang/English.ini", home.filePath("lang/English.ini")));
+  const QString partial = home.filePath("lang/Partial.ini");
+  QFile file(partial);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[main]\nlanguagefile=Partial\n[gprs_labels]\nrunning=En marche\n");
+  file.close();
+  TSettingsFile(TSettingsFile::FileNameIn(home.path() + "/")).SetLanguage("Partial");
+  const TRun r = Run(Base("running") + QStringList{"--format", "csv", "--display"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(",En marche,")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(",Parking,")) << r.out.toStdString();
+  EXPECT_EQ(r.err.count("warning"), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("The language file " + partial + " lacks")) << r.err.toStdString();
+}
+
+TEST_F(CliReport, ReportsReadADataFolderOnReadOnlyMedia) {
+  // Stored as synchronisation stores record files: with the write-ahead log,
+  // whose readers normally keep a shared-memory file beside the file.
+  {
+    const auto db = TConnection::Sqlite(data.filePath("acc/trk_t1"));
+    db->Connect(true);
+    ASSERT_EQ(db->ReadDataArray("PRAGMA journal_mode=WAL", 1), QStringList{"wal"});
+  }
+  const QStringList args = Base("running") + QStringList{"--format", "json"};
+  const TRun writable = Run(args);
+  ASSERT_EQ(writable.code, 0) << writable.err.toStdString();
+  // The data folder mounted read-only over itself, in a mount namespace that ends with the command.
+  QProcess p;
+  p.start("unshare", QStringList{"-m", "sh", "-c", "mount --bind -o ro \"$1\" \"$1\" || exit 97; shift; exec \"$@\"",
+                                 "sh", data.path(), cli, "--home", home.path()} +
+                         args);
+  const bool finished = p.waitForFinished(60000);
+  const QByteArray err = p.readAllStandardError();
+  if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 97 || err.startsWith("unshare"))
+    GTEST_SKIP() << "no read-only bind mount here: " << err.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(p.readAllStandardOutput()), QJsonDocument::fromJson(writable.out));
+}
+
+TEST_F(CliReport, AConfigurationFileThatIsNoDatabaseIsNamedAndSetAsideOnlyWhenAsked) {
+  const QString config = TConfigDatabase::FileNameIn(home.path() + "/");
+  TRun r = Run({"config", "set-aside"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.contains("works; nothing was changed")) << r.err.toStdString();
+  const QByteArray junk[] = {QByteArray("[accounts]\nuser1=admin\n"), QByteArray(4096, '\xa5')};
+  for (const QByteArray &bytes : junk) {
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    for (const QStringList &args : {Base("running") + QStringList{"--format", "json"}, QStringList{"account", "list"}}) {
+      r = Run(args);
+      EXPECT_EQ(r.code, 3) << args.join(' ').toStdString();
+      EXPECT_TRUE(r.err.contains("The configuration file cannot be used: " + config + " is not a database."))
+          << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("\"vantrel-cli config set-aside\" sets it aside")) << r.err.toStdString();
+      // The statement goes to the log lines, not into the message.
+      for (const QString &line : r.err.split('\n'))
+        if (line.startsWith("vantrel-cli:")) EXPECT_FALSE(line.contains("Create Table", Qt::CaseInsensitive)) << line.toStdString();
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), bytes);  // left as it was
+      file.close();
+    }
+    r = Run({"config", "set-aside"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString aside = QString::fromUtf8(r.out).trimmed().remove(0, QStringLiteral("set aside as ").size());
+    EXPECT_TRUE(aside.startsWith(config + ".damaged-")) << aside.toStdString();
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    kept.remove();
+    r = Run({"account", "list"});  // a fresh, empty configuration
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CliReport, SettingsInUtf16AreReadAndKeptAndAnUnreadableFileIsNeverRewritten) {
+  const QString settings = TSettingsFile::FileNameIn(home.path() + "/");
+  const QString text = QStringLiteral("[settings]\ntimezone=-10\n");
+  auto write = [&](const QByteArray &bytes) {
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  auto contents = [&] {
+    QFile f(settings);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QStringList daily{"report", "running", "--tracker", "t1", "--from", "2026-02-28 00:00:00", "--to",
+                          "2026-03-02 00:00:00", "--split", "daily", "--format", "json", "--out", "-"};
+  auto firstDay = [](const TRun &r) {
+    return QJsonDocument::fromJson(r.out)["tabs"][0]["summary"][1][1].toString();
+  };
+
+  write(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text));
+  TRun r = Run(daily);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(firstDay(r), "0 H 20 M 0 S");  // ten hours west: the records fall on 28 February
+  Run({"update", "check"});                 // writes the time of the check, whatever the check finds
+  const QString back = QStringDecoder(QStringConverter::Utf16LE).decode(contents().mid(2));
+  EXPECT_TRUE(contents().startsWith("\xff\xfe"));
+  EXPECT_TRUE(back.startsWith(text + "LastCheck=")) << back.toStdString();
+
+  const QByteArray unmarked = QStringEncoder(QStringConverter::Utf16LE).encode(text);
+  write(unmarked);
+  r = Run(daily);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("warning: " + settings + " cannot be read: it is neither UTF-8 text nor UTF-16 text"))
+      << r.err.toStdString();
+  r = Run({"update", "check"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.err.contains(settings + " cannot be read") && r.err.contains("it was left as it was"))
+      << r.err.toStdString();
+  EXPECT_EQ(contents(), unmarked);
 }
 
 TEST_F(CliReport, BackupShowWritesWhatTheReportWrote) {

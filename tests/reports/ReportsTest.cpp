@@ -140,6 +140,38 @@ TEST(ReportSegments, ReversedSpanIsRefused) {
   }
 }
 
+TEST(ReportSegments, SplitSpansBeyondAHundredYearsAreRefusedNamingTheLimit) {
+  struct TCase {
+    const char *split;
+    TDateTime from, to;
+    const char *problem;  // empty: allowed
+  } cases[] = {
+      {"d", EncodeDateTime(2000, 1, 1), EncodeDateTime(2100, 1, 1), ""},
+      {"d", EncodeDateTime(2000, 1, 1), EncodeDateTime(2100, 1, 1, 0, 0, 1),
+       "A daily report covers at most 100 years; 2000-01-01 to 2100-01-01 is longer."},
+      {"m", EncodeDateTime(1950, 6, 1, 12), EncodeDateTime(2050, 6, 1, 12), ""},
+      {"d", EncodeDateTime(1, 1, 1), EncodeDateTime(9999, 12, 31, 23, 59, 59),
+       "A daily report covers at most 100 years; 0001-01-01 to 9999-12-31 is longer."},
+      {"m", EncodeDateTime(26, 3, 1), EncodeDateTime(2026, 3, 1),
+       "A monthly report covers at most 100 years; 0026-03-01 to 2026-03-01 is longer."},
+      {"", EncodeDateTime(1, 1, 1), EncodeDateTime(9999, 12, 31), ""},  // one segment whatever the span
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.split) + " " + c.problem);
+    EXPECT_EQ(SplitSpanProblem(c.split, c.from, c.to), QString::fromUtf8(c.problem));
+    if (*c.problem) {
+      try {
+        ReportSegments(c.split, c.from, c.to, 0);
+        ADD_FAILURE() << "segments made";
+      } catch (const std::invalid_argument &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.problem));
+      }
+    } else {
+      EXPECT_FALSE(ReportSegments(c.split, c.from, c.to, 0).empty());
+    }
+  }
+}
+
 TEST(PlainDecimal, DigitsWithoutAnExponent) {
   const std::pair<double, const char *> cases[] = {
       {75, "75"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <climits>
 #include <QTemporaryDir>
 
@@ -212,4 +213,78 @@ TEST_F(SettingsFile, ProxyPasswordWithoutKeyringIsRefusedClearly) {
   // The real keyring store outside an application (no event loop) is unavailable, not a hang.
   TKeychainSecretStore keyring;
   EXPECT_EQ(keyring.Write("k", "v").Status, TSecretStatus::Unavailable);
+}
+
+namespace {
+
+QByteArray ReadBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QByteArray Encoded(QStringConverter::Encoding encoding, bool mark, const QString &text) {
+  QStringEncoder encoder(encoding, mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+  return encoder.encode(text);
+}
+
+}  // namespace
+
+TEST_F(SettingsFile, UnicodeFilesAreReadAndWrittenBackInTheirOwnEncoding) {
+  const QString content = QStringLiteral("[central]\r\nkeytext=Schlüssel\r\n[settings]\r\nLanguage=العربية\r\n");
+  struct TCase {
+    const char *what;
+    QStringConverter::Encoding encoding;
+    bool mark;
+  } cases[] = {{"UTF-8", QStringConverter::Utf8, false},
+               {"UTF-8 with a mark", QStringConverter::Utf8, true},
+               {"UTF-16 little-endian with a mark", QStringConverter::Utf16LE, true},
+               {"UTF-16 big-endian with a mark", QStringConverter::Utf16BE, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path(), Encoded(c.encoding, c.mark, content));
+    TSettingsFile s = file();
+    EXPECT_EQ(s.Ini().Problem(), "");
+    EXPECT_EQ(s.CentralKeyText(), QStringLiteral("Schlüssel"));
+    EXPECT_EQ(s.Language(), QStringLiteral("العربية"));
+    s.SetLastCheck(EncodeDateTime(2026, 1, 2, 3, 4, 5));
+    EXPECT_EQ(ReadBytes(path()),
+              Encoded(c.encoding, c.mark,
+                      QStringLiteral("[central]\nkeytext=Schlüssel\n[settings]\nLanguage=العربية\n"
+                                     "LastCheck=2026-01-02 03:04:05\n")));
+  }
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverWrittenAndSaysWhy) {
+  const QString content = QStringLiteral("[central]\nkeytext=k\n[settings]\ntimezone=3\n");
+  struct TCase {
+    const char *what;
+    QByteArray bytes;
+  } cases[] = {{"UTF-16 without a mark", Encoded(QStringConverter::Utf16LE, false, content)},
+               {"another code page", QByteArray("[central]\nkeytext=cl\xe9\n")},
+               {"UTF-16 cut in half a character", Encoded(QStringConverter::Utf16LE, true, content).chopped(1)},
+               {"binary junk", QByteArray("\x00\x01\x02\xff\xfe\x80garbage", 13)}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path(), c.bytes);
+    TSettingsFile s = file();
+    EXPECT_EQ(s.Ini().Problem(), path() + " cannot be read: it is neither UTF-8 text nor UTF-16 text with a "
+                                           "byte-order mark");
+    EXPECT_EQ(s.CentralKeyText(), "");  // nothing is guessed from it
+    EXPECT_EQ(s.RefreshTimeZone(), SystemTimeZoneHours());
+    try {
+      s.SetLastCheck(EncodeDateTime(2026, 1, 2, 3, 4, 5));
+      ADD_FAILURE() << "written";
+    } catch (const EIniFileError &e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), s.Ini().Problem() + "; it was left as it was");
+    }
+    EXPECT_THROW(s.WriteColumns(SettingsKeys::OperationColumns, {true}, true), EIniFileError);
+    EXPECT_THROW(s.SetProxyPassword("p"), EIniFileError);
+    EXPECT_EQ(ReadBytes(path()), c.bytes);
+  }
 }

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -253,6 +254,51 @@ TEST_F(OptionsForm, LanguageSwitchRecaptionsWindowsAndTurnsRightToLeftForArabic)
   EXPECT_EQ(form->ApplyBtn->text(), "Apply");
   EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
   EXPECT_LT(form->LanguagesLabel->x(), form->LanguagesComboBox->x());
+}
+
+TEST_F(OptionsForm, APartialLanguageFileAndAnUnreadableSettingsFileAreToldOnceEach) {
+  auto notices = [] {
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->objectName() == "OptionsNotice" && box->isVisible())
+        texts << box->text();
+    return texts;
+  };
+  auto write = [](const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  write(home.filePath("lang/Partial.ini"), "[main]\nlanguagefile=Partial\n[main_pages]\nsearch_page=Suche\n");
+  write(SettingsPath(), "[settings]\nLanguage=Partial\n");
+  TCaptionedWindow other;
+  auto form = NewForm();
+  form->show();
+  TranslationAll();
+  EXPECT_EQ(other.caption->text(), "Suche");
+  EXPECT_EQ(form->ApplyBtn->text(), "Apply");  // from the English file
+  const int total = int(LanguageKeys().size());
+  EXPECT_EQ(notices(), QStringList{QStringLiteral("The language file %1 lacks %2 of its %3 texts; they are shown in "
+                                                  "English.")
+                                       .arg(home.filePath("lang/Partial.ini"))
+                                       .arg(total - 1)
+                                       .arg(total)});
+  form->hide();
+  form->show();
+  EXPECT_EQ(notices().size(), 1);  // told once
+
+  const QByteArray unmarked = QStringEncoder(QStringConverter::Utf16LE).encode("[settings]\ntimezone=3\n");
+  write(SettingsPath(), unmarked);
+  form->hide();
+  form->show();
+  EXPECT_TRUE(notices().contains(SettingsPath() + " cannot be read: it is neither UTF-8 text nor UTF-16 text with a "
+                                                  "byte-order mark"))
+      << notices().join('\n').toStdString();
+  QFile settings(SettingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_EQ(settings.readAll(), unmarked);  // the refresh wrote nothing into it
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == "OptionsNotice") w->close();
 }
 
 TEST_F(OptionsForm, MissingLangFolderLeavesDesignCaptions) {

@@ -60,6 +60,21 @@ TEST_F(SearchWindowTest, TrackersListedThroughTheCheckedUser) {
   EXPECT_FALSE(form->Searching());
 }
 
+TEST_F(SearchWindowTest, ASplitSpanBeyondTheLimitIsRefusedAndTheTabsStay) {
+  CheckAllTrackers();
+  form->ReportsComboBox->setCurrentIndex(1);
+  EXPECT_FALSE(Search());
+  ASSERT_EQ(form->OPageControl->count(), 3);
+  form->SplitDataComboBox->setCurrentIndex(1);  // daily
+  form->DateTimePickerFrom->setDateTime(QDateTime(QDate(1800, 1, 1), QTime(0, 0)));
+  QString text;
+  CloseNextMessageBox(text);
+  form->SearchToolBarButtonClick();
+  EXPECT_EQ(text, "A daily report covers at most 100 years; 1800-01-01 to 2026-03-02 is longer.");
+  EXPECT_FALSE(form->Searching());
+  EXPECT_EQ(form->OPageControl->count(), 3);
+}
+
 TEST_F(SearchWindowTest, SearchBuildsOneTabPerTrackerWithTheReportsRows) {
   CheckAllTrackers();
   for (const int kind : {0, 1}) {

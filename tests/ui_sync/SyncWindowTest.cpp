@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -168,6 +169,46 @@ TEST_F(SyncWindow, FirstRunOpensTheSyncPageWithTheFolderWindowAndAccountDialog) 
   EXPECT_TRUE(Account->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(Main->btnSync->isEnabled());  // neither an account nor a folder yet
   EXPECT_TRUE(Main->DataFolderButton->isEnabled());
+}
+
+TEST_F(SyncWindow, AConfigurationFileThatIsNoDatabaseIsSetAsideOnlyWhenTheUserSaysSo) {
+  const QString config = TConfigDatabase::FileNameIn(Home->Path());
+  const QByteArray junk("a note left where the configuration belongs\n");
+  auto contents = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(junk);
+    file.close();
+    Open();
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = Main->findChild<QMessageBox *>("ConfigAsideBox")) && box->isVisible(); }));
+    EXPECT_TRUE(box->text().startsWith("The configuration file cannot be used: " + config +
+                                       " is not a database.\n\nSet it aside"))
+        << box->text().toStdString();
+    box->button(answer)->click();
+    QCoreApplication::processEvents();
+    const QStringList aside = QDir(Home->Path()).entryList({"config.damaged-*"}, QDir::Files);
+    if (answer == QMessageBox::No) {
+      EXPECT_EQ(contents(config), junk);
+      EXPECT_TRUE(aside.isEmpty());
+      CloseBoxes();
+      Window->StopForExit();
+      delete Main;
+      Main = nullptr;
+      RunExitSteps();
+      continue;
+    }
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(Home->Path() + aside[0]), junk);
+    EXPECT_TRUE(TConfigDatabase(config).Accounts().empty());  // a fresh one
+    // The first-run hand-off follows: the account is added again.
+    EXPECT_TRUE(WaitUntil([&] { return Window->isVisible() && Account->isVisible(); }));
+  }
 }
 
 TEST_F(SyncWindow, DataFolderAddEditRefusalsAndDeletingTheLastFolder) {

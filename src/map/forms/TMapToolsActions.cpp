@@ -75,7 +75,11 @@ void TMapToolsForm::ApplySettingsBtnClick() {
   }
   TrackingStringGrid->ShowAllColumns();
   for (int i = 0; i < shown.size(); ++i) TrackingStringGrid->setColumnHidden(i + 2, !shown[i]);
-  TSettingsFile::OfProgram().WriteColumns(SettingsKeys::LiveTrackingColumns, shown, false);
+  try {
+    TSettingsFile::OfProgram().WriteColumns(SettingsKeys::LiveTrackingColumns, shown, false);
+  } catch (const EIniFileError &e) {
+    QMessageBox::warning(FMain ? static_cast<QWidget *>(FMain) : this, QString(), QString::fromUtf8(e.what()));
+  }
 }
 
 // --- drawing tools -------------------------------------------------------------------------

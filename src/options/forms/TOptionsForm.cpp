@@ -195,6 +195,7 @@ void TOptionsForm::ShowingForm() {
   LanguagesComboBox->clear();
 
   TSettingsFile file = TSettingsFile::OfProgram(FSecrets);
+  Notice(file.Ini().Problem());
   // Writes the time zone back and sets AppSettings.TimeZone.
   const TOptionsValues values = LoadOptions(file, DefaultTypeComboBox->count());
   FLoadedPassword = values.ProxyPassword;
@@ -206,7 +207,18 @@ void TOptionsForm::ShowingForm() {
   LanguagesComboBox->addItems(choice.DisplayNames());
   LanguagesComboBox->setCurrentIndex(choice.selected);
   // No entry selected: the language record keeps what it holds.
-  if (choice.selected >= 0) SelectLanguage(choice.files, LanguagesComboBox->currentText());
+  QString warning;
+  if (choice.selected >= 0) SelectLanguage(choice.files, LanguagesComboBox->currentText(), &warning);
+  Notice(warning);
+}
+
+void TOptionsForm::Notice(const QString &text) {
+  if (text.isEmpty() || FNoticed.contains(text)) return;
+  FNoticed << text;
+  auto *box = new QMessageBox(QMessageBox::Warning, Lang.main.apptitle, text, QMessageBox::Ok, parentWidget());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("OptionsNotice"));
+  box->open();
 }
 
 void TOptionsForm::ShowValues(const TOptionsValues &v) {
@@ -256,7 +268,14 @@ void TOptionsForm::PublishLiveValues() {
 void TOptionsForm::ApplyBtnClick() {
   const TOptionsValues values = ValuesFromControls();
   TSettingsFile file = TSettingsFile::OfProgram(FSecrets);
-  const TSecretResult password = ApplyOptions(file, values, NowDateTime(), FLoadedPassword);
+  TSecretResult password;
+  try {
+    password = ApplyOptions(file, values, NowDateTime(), FLoadedPassword);
+  } catch (const EIniFileError &e) {
+    // The window stays open with the user's values; the file is left as it was.
+    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+    return;
+  }
   if (password.Ok()) FLoadedPassword = values.ProxyPassword;
   hide();
 
@@ -274,7 +293,9 @@ void TOptionsForm::ApplyBtnClick() {
 }
 
 void TOptionsForm::LanguagesComboBoxChange() {
-  SelectLanguage(LanguagesComboBox->currentText());
+  QString warning;
+  SelectLanguage(LanguagesComboBox->currentText(), &warning);
+  Notice(warning);
   TranslationAll();
 }
 

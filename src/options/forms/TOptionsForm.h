@@ -66,9 +66,13 @@ class TOptionsForm : public QDialog {
   void ShowValues(const TOptionsValues &values);
   void PublishLiveValues();
   void CentreOnScreen();
+  // A file the program reads at start (settings, language) that it could not
+  // read in full: told once in a message box that does not hold up the start.
+  void Notice(const QString &text);
 
   ISecretStore *FSecrets;
   QString FLoadedPassword;  // what the password edit was loaded with
+  QStringList FNoticed;     // the notices already shown
 };
 
 }  // namespace vantrel

@@ -41,6 +41,14 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
                           LangText(u"messages_labels", u"novehicles"), QMessageBox::Ok);
     return;
   }
+  TReportChoices choices = Choices();
+  // Refused before anything is cleared or allocated: the open tabs stay.
+  if (choices.ReportIndex != 0)
+    if (const QString problem = SplitSpanProblem(choices.Split, choices.FromPicker, choices.ToPicker);
+        !problem.isEmpty()) {
+      QMessageBox::critical(FMain ? static_cast<QWidget *>(FMain) : this, QString(), problem, QMessageBox::Ok);
+      return;
+    }
   TReportSource source = SourceProvider();
   source.Lang = LangSnapshot(Lang);
   if (ClearLive) ClearLive();
@@ -56,7 +64,7 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   WaitingForm->show();
   OPageControl->show();
   if (FMain) FMain->SearchToolBarButton->setEnabled(false);
-  FDriver.Start(std::move(vehicles), Choices(), std::move(source));
+  FDriver.Start(std::move(vehicles), std::move(choices), std::move(source));
   UpdateToolButtons();
 }
 
@@ -151,7 +159,12 @@ void TSearchPanelsForm::ApplySettingsBtnClick() {
   }
   const bool historical = ReportsComboBox->currentIndex() <= 0;
   TIniFile ini(AppSettings.AppPath + "settings.ini");
-  WriteColumnChoice(ini, ColumnsSection(historical, TrackersTypeComboBox->currentIndex()), states);
+  try {
+    WriteColumnChoice(ini, ColumnsSection(historical, TrackersTypeComboBox->currentIndex()), states);
+  } catch (const EIniFileError &e) {
+    // The open tabs still take the choice; only remembering it failed.
+    QMessageBox::warning(FMain ? static_cast<QWidget *>(FMain) : this, QString(), QString::fromUtf8(e.what()));
+  }
   for (int i = 0; i < OPageControl->count(); ++i)
     if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) page->ApplyColumns(states);
 }

@@ -22,6 +22,7 @@
 #include "storage/SharedModel.h"
 #include "storage/TListsLoader.h"
 #include "storage/TSettingsFile.h"
+#include "sync/RecordFileCheck.h"
 #include "sync/SyncGuard.h"
 #include "sync/TSyncSession.h"
 #include "sync/forms/FormMessages.h"
@@ -37,10 +38,12 @@ TImportDataForm::TImportDataForm(TMainForm *mainForm, TAddAccountForm *accountDi
   resize(710, 370);
   // Creation step 1 and 4: the configuration database, its lists, the central
   // connection and the account folder.
-  QString centralError, setupError;
+  QString centralError, setupError, unusableConfig;
   TConfigLists lists;
   try {
     lists = OpenConfiguration(centralError, setupError);
+  } catch (const EConfigUnusable &e) {
+    setupError = unusableConfig = e.Message();
   } catch (const std::exception &e) {
     setupError = QString::fromUtf8(e.what());  // the lists stay empty, the program runs
   }
@@ -92,6 +95,31 @@ TImportDataForm::TImportDataForm(TMainForm *mainForm, TAddAccountForm *accountDi
     if (FMainForm->chkAutoSync->isChecked() && FMainForm->btnSync->isEnabled()) btnSyncClick();
   });
   if (lists.FirstRun) ShowFirstRun();
+  if (!unusableConfig.isEmpty()) AskToSetConfigAside(unusableConfig);
+}
+
+void TImportDataForm::AskToSetConfigAside(const QString &why) {
+  auto *box = new QMessageBox(QMessageBox::Question, Lang.main.apptitle,
+                              why + QStringLiteral("\n\nSet it aside (renamed, not deleted) and start a fresh one? "
+                                                   "The accounts and data folders are then added again."),
+                              QMessageBox::Yes | QMessageBox::No, FMainForm);
+  box->setObjectName("ConfigAsideBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAccessibleName(box->text());
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    if (box->clickedButton() != box->button(QMessageBox::Yes)) return;
+    try {
+      SetDamagedFileAside(TConfigDatabase::FileNameIn(AppSettings.AppPath));
+      QString centralError, setupError;
+      const TConfigLists lists = OpenConfiguration(centralError, setupError);
+      ShowConfigLists(lists);
+      SyncStatusLabel->setText(setupError);
+      if (lists.FirstRun) ShowFirstRun();
+    } catch (const std::exception &e) {
+      OpenMessage(this, QMessageBox::Warning, QString::fromUtf8(e.what()));
+    }
+  });
+  box->open();
 }
 
 TImportDataForm::~TImportDataForm() {

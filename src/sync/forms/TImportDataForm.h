@@ -125,6 +125,9 @@ class TImportDataForm : public QDialog {
   void ConnectSession();
   void ShowConfigLists(const TConfigLists &lists);
   void ShowFirstRun();
+  // The configuration file cannot be used: asks whether to set it aside and
+  // start a fresh one (the accounts are added again); "No" leaves it as it is.
+  void AskToSetConfigAside(const QString &why);
   void UpdateFolderControls();
   void ApplyFilter();
   void TranslateSyncPanel();

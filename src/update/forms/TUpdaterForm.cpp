@@ -63,10 +63,20 @@ void TUpdaterForm::Checking(bool manual) {
   if (FCheck.Running()) return;
   FManual = manual;
   TSettingsFile settings = TSettingsFile::OfProgram();
-  settings.SetLastCheck(NowDateTime());  // a failed check still counts as one
-  FBaseUrl = settings.UpdateUrl();
   const QString installed = OwnFileVersion();
   lblCurrentVersion->setText(Lang.messages_labels.currentversion + ": " + installed + ".");
+  try {
+    settings.SetLastCheck(NowDateTime());  // a failed check still counts as one
+  } catch (const EIniFileError &e) {
+    // The update address lives in the same file: without it there is nothing to check.
+    if (manual) {
+      lblVersao->setText("Could not check for updates: " + QString::fromUtf8(e.what()));
+      DownloadBtn->setVisible(false);
+    }
+    emit CheckDone(false);
+    return;
+  }
+  FBaseUrl = settings.UpdateUrl();
   if (manual) lblVersao->setText("Checking for updates…");
   FCheck.Start(FBaseUrl, installed);
 }
