@@ -1,5 +1,5 @@
-// settings.ini and language files of any content: every reader, and a value
-// written back reads as written.
+// settings.ini and language files of any content: every reader, a value
+// written back reads as written, and a file that cannot be read is never written.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,8 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       ini.ReadDateTime(section, key, 0);
     }
   const QString value = QStringLiteral("a value = with [brackets] ;and; \"quotes\"");
-  ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), value);
-  if (ini.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key"), {}) != value) __builtin_trap();
+  if (ini.Problem().isEmpty()) {
+    ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), value);
+    if (ini.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key"), {}) != value) __builtin_trap();
+  } else {
+    // A file that could not be read is refused, and stays as it was.
+    bool refused = false;
+    try {
+      ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), value);
+    } catch (const EIniFileError &) {
+      refused = true;
+    }
+    QFile f(path);
+    if (!refused || !f.open(QIODevice::ReadOnly) ||
+        f.readAll() != QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)))
+      __builtin_trap();
+  }
 
   QFile::remove(path);
   {
