@@ -16,7 +16,7 @@ namespace vantrel::cli {
 namespace {
 
 const char *const BackupUsage =
-    "usage: vantrel-cli [--home DIR] backup show FILE.obak --format json|csv|xlsx|pdf [--display] --out FILE|-\n";
+    "usage: vantrel-cli [--home DIR] backup show FILE.obak --format json|csv|xlsx|pdf|gpx|kml [--display] --out FILE|-\n";
 
 }  // namespace
 
@@ -32,7 +32,7 @@ int BackupCommand(const QStringList &args) {
     if (file.isEmpty()) throw TCliError{ecUsage, "the backup file is required"};
     if (!format) throw TCliError{ecUsage, "--format is required"};
     if (!target) throw TCliError{ecUsage, "--out is required"};
-    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf"}, *target);
+    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "gpx", "kml"}, *target);
 
     const TSettingsFile settings = ProgramSettings();
     AppSettings.TimeZone = settings.TimeZoneHours() * 3600;

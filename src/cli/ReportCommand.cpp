@@ -23,8 +23,9 @@ const char *const ReportUsage =
     "usage: vantrel-cli [--home DIR] report KIND --tracker ID [--tracker ID]... --from \"YYYY-MM-DD HH:MM:SS\"\n"
     "         --to \"YYYY-MM-DD HH:MM:SS\" [--type POS] [--split continues|daily|monthly] [--min-minutes N]\n"
     "         [--speed FROM-TO] [--no-time] [--geofence GID]... [--alarms S0,S1,...] [--alarms-only INDEX]\n"
-    "         --format json|csv|xlsx|pdf|obak [--display] --out FILE|-\n"
+    "         --format json|csv|xlsx|pdf|obak|gpx|kml [--display] --out FILE|-\n"
     "KIND: historical, running, idling, overspeed, geofence, power, input1..input5, output1..output5\n"
+    "gpx, kml: a historical report as one track per tracker, an on/off report as a mark per period\n"
     "Options not given take the search window's initial values: no --split (continues), --min-minutes 0,\n"
     "no --speed, no --geofence, and --alarms 1,2,2,... (the validity item checked, every other item\n"
     "undecided: valid records only), one state per item of the tracker type's alarm list.\n";
@@ -71,7 +72,7 @@ int ReportCommand(const QStringList &args) {
     if (!from || !to) throw Usage("--from and --to are required");
     if (!format) throw Usage("--format is required");
     if (!target) throw Usage("--out is required");
-    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak"}, *target);
+    CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak", "gpx", "kml"}, *target);
 
     TReportChoices choices;
     choices.FromPicker = ParseTime(*from, "--from");

@@ -9,6 +9,7 @@
 #include "reports/ReportBackup.h"
 #include "reports/ReportSheets.h"
 #include "reports/TabTextWriters.h"
+#include "reports/TrackExport.h"
 #include "storage/SharedModel.h"
 
 namespace vantrel::cli {
@@ -56,16 +57,27 @@ void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &forma
       throw TCliError{ecFailed, "cannot write " + target + ": " + device->errorString()};
   };
   const TTabTextOptions options{display, AppSettings.TimeZone, lang};
-  if (format == "json")
+  TTrackCounts tracks;
+  if (const auto track = TrackFormatOf(format)) {
+    std::vector<TTrackTab> trackTabs;
+    for (const TReportTab *tab : tabs) trackTabs.push_back({tab});
+    tracks = WriteTracks(*track, trackTabs, lang, sink);
+  } else if (format == "json") {
     WriteTabsJson(tabs, options, sink);
-  else
+  } else {
     WriteTabsCsv(tabs, options, sink);
+  }
   if (device == &file && !file.commit())
     throw TCliError{ecFailed, "cannot write " + target + ": " + file.errorString()};
   if (device == &out) {
     if (!out.flush()) throw TCliError{ecFailed, "cannot write to standard output: " + out.errorString()};
     FlushStandardOutput();
   }
+  if (tracks.LeftOut > 0)
+    PrintErr(QStringLiteral("vantrel-cli: %1 points written; %2 records or periods without a valid position or time "
+                            "left out")
+                 .arg(tracks.Written)
+                 .arg(tracks.LeftOut));
 }
 
 }  // namespace vantrel::cli

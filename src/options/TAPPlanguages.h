@@ -90,6 +90,11 @@
   K(S, tools_hint, "Print, export, save or load the current report.") \
   K(S, printpreview, "Print Preview") \
   K(S, exporttoexcel, "Export to Excel") \
+  K(S, exporttracks, "Export Tracks") \
+  K(S, gpxalltabs, "GPX, All Tabs") \
+  K(S, gpxactivetab, "GPX, Active Tab") \
+  K(S, kmlalltabs, "KML, All Tabs") \
+  K(S, kmlactivetab, "KML, Active Tab") \
   K(S, save, "Save Report") \
   K(S, load, "Load Report") \
   K(S, trackingreplay_button, "Tracking Replay") \
@@ -478,7 +483,8 @@
   K(S, syncbusy, "Another synchronization of this account is already running; this one was not started.") \
   K(S, novehicles, "Please tick at least one vehicle.") \
   K(S, backupsaved, "Backup saved.") \
-  K(S, exportcompleted, "Export completed.")
+  K(S, exportcompleted, "Export completed.") \
+  K(S, withoutposition, "%s records or periods without a valid position or time were left out.")
 // clang-format on
 
 namespace vantrel {

@@ -10,25 +10,6 @@ namespace vantrel {
 
 namespace {
 
-// The text goes out in pieces of about a megabyte.
-class TOutBuffer {
- public:
-  explicit TOutBuffer(const TByteSink &sink) : FSink(sink) { FText.reserve(Limit + (1 << 16)); }
-  std::string &Text() { return FText; }
-  void Spill() {
-    if (FText.size() >= Limit) Flush();
-  }
-  void Flush() {
-    if (!FText.empty()) FSink(FText);
-    FText.clear();
-  }
-
- private:
-  static constexpr size_t Limit = 1 << 20;
-  const TByteSink &FSink;
-  std::string FText;
-};
-
 void AppendJsonString(std::string &out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
   out += '"';

@@ -7,6 +7,7 @@
 // blank line between tabs. A historical tab's main grid is its whole record
 // grid (every record its filter keeps).
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,25 @@ namespace vantrel {
 
 // Takes the next bytes of the text; throws to stop the writing.
 using TByteSink = std::function<void(std::string_view bytes)>;
+
+// The text of a writer, handed to the sink in pieces of about a megabyte.
+class TOutBuffer {
+ public:
+  explicit TOutBuffer(const TByteSink &sink) : FSink(sink) { FText.reserve(Limit + (1 << 16)); }
+  std::string &Text() { return FText; }
+  void Spill() {
+    if (FText.size() >= Limit) Flush();
+  }
+  void Flush() {
+    if (!FText.empty()) FSink(FText);
+    FText.clear();
+  }
+
+ private:
+  static constexpr size_t Limit = 1 << 20;
+  const TByteSink &FSink;
+  std::string FText;
+};
 
 struct TTabTextOptions {
   bool Display = false;  // the shown texts instead of the raw stored values

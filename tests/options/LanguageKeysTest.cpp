@@ -7,22 +7,22 @@
 
 using namespace vantrel;
 
-TEST(LanguageKeys, RecordHas387KeysIn34Sections) {
-  EXPECT_EQ(LanguageKeys().size(), 387u);
+TEST(LanguageKeys, RecordHas393KeysIn34Sections) {
+  EXPECT_EQ(LanguageKeys().size(), 393u);
   EXPECT_EQ(LanguageSections().size(), 34u);
 
   std::map<std::string, int> perSection;
   for (const auto &k : LanguageKeys()) perSection[k.section]++;
   const std::map<std::string, int> expected{
       {"main", 6},           {"main_pages", 4},          {"search_block", 4},          {"trackers_block", 10},
-      {"datetime_block", 5}, {"speed_block", 5},         {"settings_block", 9},        {"commands_block", 12},
+      {"datetime_block", 5}, {"speed_block", 5},         {"settings_block", 9},        {"commands_block", 17},
       {"tracking_block", 7}, {"maptools_block", 17},     {"mapsettings_block", 9},     {"sync_block", 4},
       {"userdata_block", 4}, {"syncsettings_block", 10}, {"synctools_block", 7},       {"detailsreports_block", 7},
       {"detailssettings_block", 5}, {"detailstools_block", 5}, {"reports_labels", 17}, {"gprs_labels", 39},
       {"common_labels", 63}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
       {"datetime_labels", 12}, {"filter_labels", 13},    {"pois_labels", 1},           {"maps_labels", 19},
       {"drawing_labels", 9}, {"status_labels", 10},       {"sync_labels", 7},           {"collections_labels", 2},
-      {"settings_labels", 10}, {"messages_labels", 19}};
+      {"settings_labels", 10}, {"messages_labels", 20}};
   EXPECT_EQ(perSection, expected);
 }
 

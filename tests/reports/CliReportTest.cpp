@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "Units/FunctionsUnit.h"
 #include "storage/Schemas.h"
@@ -21,6 +22,7 @@
 #include "storage/TSettingsFile.h"
 #include "support/OutputFiles.h"
 #include "support/RecordFiles.h"
+#include "support/TrackFiles.h"
 
 using namespace vantrel;
 
@@ -416,6 +418,71 @@ TEST_F(CliReport, BackupShowRefusesAHostileFileAndWritesNothing) {
   EXPECT_TRUE(r.err.contains("unexpected entry \"../evil\"")) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(out));
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(home.path()).path() + "/evil"));
+}
+
+TEST_F(CliReport, TracksAsGpxAndKmlHoldTheReportsPointsAndPeriods) {
+  ASSERT_EQ(test::TrackToolsMissing(), "") << "not installed (scripts/packages.txt)";
+  // With every alarm item undecided a record without a fix is in the report but not on the track.
+  test::TStoredRecord unfixed{At(9, 0), "1,35,9,20,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", "0", "250"};
+  unfixed.lat = "0";
+  test::WriteRecords(data.path() + "/acc/trk_t1", {unfixed});
+  const QStringList all{"--alarms", "2,2,2,2"};
+  const TRun csv = Run(Base("historical") + all + QStringList{"--format", "csv"});
+  ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+  QList<QByteArray> records = csv.out.trimmed().split('\n');
+  records.removeFirst();  // titles
+  ASSERT_EQ(records.size(), 5);
+  auto out = [&](const char *kind, const QString &file, const char *format) {
+    QStringList a = Base(kind) + all;
+    a[a.indexOf("-")] = file;
+    return a << "--format" << format;
+  };
+  const QString backup = home.filePath("h.obak");
+  ASSERT_EQ(Run(out("historical", backup, "obak")).code, 0);
+  for (const char *format : {"gpx", "kml"}) {
+    SCOPED_TRACE(format);
+    const QString file = home.filePath(QStringLiteral("h.%1").arg(format));
+    const TRun r = Run(out("historical", file, format));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("4 points written; 1 records or periods without a valid position or time left out"))
+        << r.err.toStdString();
+    EXPECT_EQ(test::XmlProblem(file), "");
+    const auto points = test::BabelPoints(file, format, true);
+    ASSERT_EQ(points.size(), 4u);
+    size_t k = 0;
+    for (const QByteArray &line : records) {
+      const QList<QByteArray> cells = line.split(',');  // time, lat and lng follow the row number
+      if (cells[2] == "0") continue;
+      const QDateTime time = QDateTime::fromSecsSinceEpoch(cells[1].toLongLong(), QTimeZone::utc());
+      EXPECT_EQ(points[k]["Latitude"].toDouble(), cells[2].toDouble());
+      EXPECT_EQ(points[k]["Longitude"].toDouble(), cells[3].toDouble());
+      EXPECT_EQ(points[k]["Date"] + " " + points[k]["Time"], time.toString("yyyy/MM/dd HH:mm:ss"));
+      ++k;
+    }
+    EXPECT_EQ(test::BabelTrackNames(file, format), QStringList{"V1 | D1"});
+    // The saved report shows the same file.
+    const TRun shown = Run({"backup", "show", backup, "--format", format, "--out", "-"});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.out, written.readAll());
+  }
+  // An on/off report: a mark per period of the json's main grid.
+  const TRun json = Run(Base("running") + all + QStringList{"--format", "json"});
+  ASSERT_EQ(json.code, 0) << json.err.toStdString();
+  const QJsonArray periods = QJsonDocument::fromJson(json.out)["tabs"][0]["main"].toArray();
+  const QString marks = home.filePath("running.gpx");
+  const TRun r = Run(out("running", marks, "gpx"));
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("left out")) << r.err.toStdString();
+  const auto waypoints = test::BabelPoints(marks, "gpx", false);
+  ASSERT_EQ(static_cast<qsizetype>(waypoints.size()), periods.size() - 1);
+  for (qsizetype i = 1; i < periods.size(); ++i) {
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(periods[i][2].toString().toLongLong(), QTimeZone::utc());
+    EXPECT_EQ(waypoints[i - 1]["Date"] + " " + waypoints[i - 1]["Time"], start.toString("yyyy/MM/dd HH:mm:ss"));
+    EXPECT_EQ(waypoints[i - 1]["Latitude"].toDouble(), periods[i][12].toString().toDouble());
+    EXPECT_TRUE(waypoints[i - 1]["Name"].startsWith(periods[i][1].toString())) << i;
+  }
 }
 
 }  // namespace

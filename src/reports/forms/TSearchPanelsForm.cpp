@@ -399,6 +399,11 @@ void TSearchPanelsForm::Translation() {
   caption(ChartToolBarButton, L.chart_labels.chart);
   caption(PrintPreviewToolBarButton, L.commands_block.printpreview);
   caption(ExportToExcelToolBarButton, L.commands_block.exporttoexcel);
+  caption(ExportTracksToolBarButton, L.commands_block.exporttracks);
+  GpxAllTabsAction->setText(L.commands_block.gpxalltabs);
+  GpxActiveTabAction->setText(L.commands_block.gpxactivetab);
+  KmlAllTabsAction->setText(L.commands_block.kmlalltabs);
+  KmlActiveTabAction->setText(L.commands_block.kmlactivetab);
   ToolsPanel->setAccessibleName(L.commands_block.tools_header);
   const Qt::LayoutDirection dir = LanguageDirection();
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,

@@ -12,8 +12,10 @@
 #include "reports/Reports.h"
 #include "reports/TExportJob.h"
 #include "reports/TSearchDriver.h"
+#include "reports/TrackExport.h"
 #include "reports/forms/TReportTabPage.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -88,6 +90,8 @@ class TSearchPanelsForm : public QWidget {
   void ChartToolBarButtonClick();
   void PrintPreviewToolBarButtonClick();
   void ExportToExcelToolBarButtonClick();
+  // The export menu's tracks: every tab or the active one as GPX or KML.
+  void ExportTracks(TTrackFormat format, bool allTabs);
   // The tab as printed and exported: what it shows (a historical tab's page on screen).
   TReportSheet SheetOf(const TReportTabPage &page) const;
   // The chart picture the chart window built for these tabs (null: none); it
@@ -98,6 +102,8 @@ class TSearchPanelsForm : public QWidget {
   QWidget *TrackersPanel, *GeoFencePanel, *DateTimePanel, *SpeedPanel, *ColumnsPanel, *FilteringPanel;
   QWidget *UsersListPanel, *ToolsPanel;
   QToolButton *PrintPreviewToolBarButton, *ExportToExcelToolBarButton;
+  QToolButton *ExportTracksToolBarButton;
+  QAction *GpxAllTabsAction, *GpxActiveTabAction, *KmlAllTabsAction, *KmlActiveTabAction;
   QComboBox *TrackersTypeComboBox, *ReportsComboBox, *OrderByComboBox, *DateChooserComboBox, *SplitDataComboBox,
       *FilterComboBox;
   QLabel *TrackersTypeLabel, *ReportsLabel, *OrderByLabel;

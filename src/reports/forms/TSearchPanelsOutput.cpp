@@ -1,7 +1,9 @@
 // The search window's output commands: print preview and the workbook of all
-// tabs, both reading the tabs as they are shown.
+// tabs, both reading the tabs as they are shown, and the export menu's tracks
+// (GPX or KML of every tab or the active one).
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -28,6 +30,26 @@ void TSearchPanelsForm::BuildOutputTools() {
   }
   connect(PrintPreviewToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::PrintPreviewToolBarButtonClick);
   connect(ExportToExcelToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::ExportToExcelToolBarButtonClick);
+
+  ExportTracksToolBarButton = new QToolButton(ToolsPanel);
+  ExportTracksToolBarButton->setObjectName("ExportTracksToolBarButton");
+  ExportTracksToolBarButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ExportTracksToolBarButton->setPopupMode(QToolButton::InstantPopup);
+  ExportTracksToolBarButton->setEnabled(false);
+  auto *menu = new QMenu(ExportTracksToolBarButton);
+  menu->setObjectName("ExportTracksMenu");
+  auto add = [&](QAction *&action, const char *name, TTrackFormat format, bool allTabs) {
+    action = menu->addAction(QString());
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, format, allTabs] { ExportTracks(format, allTabs); });
+  };
+  add(GpxAllTabsAction, "GpxAllTabsAction", TTrackFormat::Gpx, true);
+  add(GpxActiveTabAction, "GpxActiveTabAction", TTrackFormat::Gpx, false);
+  menu->addSeparator();
+  add(KmlAllTabsAction, "KmlAllTabsAction", TTrackFormat::Kml, true);
+  add(KmlActiveTabAction, "KmlActiveTabAction", TTrackFormat::Kml, false);
+  ExportTracksToolBarButton->setMenu(menu);
+  tools->addWidget(ExportTracksToolBarButton);
 }
 
 TReportSheet TSearchPanelsForm::SheetOf(const TReportTabPage &page) const {
@@ -75,6 +97,42 @@ void TSearchPanelsForm::ExportToExcelToolBarButtonClick() {
                         },
                         [parent] { ShowExportMessage(parent, false, Lang.messages_labels.exportcompleted); });
                   });
+}
+
+void TSearchPanelsForm::ExportTracks(TTrackFormat format, bool allTabs) {
+  // Taken now and shared with the worker: an on/off tab's periods are its grid's
+  // rows under its filter; a search while the dialog is open replaces nothing here.
+  std::vector<TReportTabPtr> reports;
+  std::vector<std::shared_ptr<const TTextTable>> rows;
+  for (int i = 0; i < OPageControl->count(); ++i) {
+    const auto *page = qobject_cast<const TReportTabPage *>(OPageControl->widget(i));
+    if (!page || (!allTabs && page != ActiveTab())) continue;
+    reports.push_back(page->SharedReport());
+    rows.push_back(page->Historical() ? nullptr : page->agrid->SharedTable());
+  }
+  if (reports.empty()) return;
+  QWidget *parent = FMain ? static_cast<QWidget *>(FMain) : this;
+  const QString filter =
+      format == TTrackFormat::Gpx ? QStringLiteral("GPX 1.1 (*.gpx)") : QStringLiteral("KML 2.2 (*.kml)");
+  AskSaveFileName(
+      parent, Lang.commands_block.exporttracks, ExportFileName("Tracks_", QDateTime::currentDateTime()), filter,
+      TrackFormatSuffix(format), [parent, reports, rows, format](const QString &path) {
+        auto counts = std::make_shared<TTrackCounts>();
+        RunExportJob(
+            parent, Lang.commands_block.exporttracks,
+            [reports, rows, format, path, counts, lang = LangSnapshot(Lang)](const TJobProgress &progress) {
+              std::vector<TTrackTab> tabs;
+              for (size_t i = 0; i < reports.size(); ++i) tabs.push_back({reports[i].get(), rows[i].get()});
+              *counts = WriteTrackFile(format, tabs, lang, path, progress);
+            },
+            [parent, counts] {
+              QString text = Lang.messages_labels.exportcompleted;
+              if (counts->LeftOut > 0)
+                text += "\n" +
+                        QString(Lang.messages_labels.withoutposition).replace("%s", QString::number(counts->LeftOut));
+              ShowExportMessage(parent, false, text);
+            });
+      });
 }
 
 }  // namespace vantrel

@@ -141,6 +141,7 @@ void TSearchPanelsForm::OPageControlChange() {
   ChartToolBarButton->setEnabled(chartable);
   PrintPreviewToolBarButton->setEnabled(rows);
   ExportToExcelToolBarButton->setEnabled(rows);
+  ExportTracksToolBarButton->setEnabled(rows);
 }
 
 // --- tabs ------------------------------------------------------------------------------
