@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -74,8 +75,10 @@ void Put2(char *p, int64_t v) {
   p[1] = static_cast<char>('0' + v % 10);
 }
 
-// "2026-01-01T08:00:00Z": the civil date of the day count (proleptic Gregorian).
-void AppendUtc(std::string &out, int64_t t) {
+// Writes "2026-01-01T08:00:00Z" at p (20 bytes), the civil date of the day
+// count (proleptic Gregorian); returns the end.
+constexpr size_t UtcSize = 20;
+char *PutUtc(char *p, int64_t t) {
   int64_t days = t / 86400, secs = t % 86400;
   if (secs < 0) {
     secs += 86400;
@@ -89,20 +92,39 @@ void AppendUtc(std::string &out, int64_t t) {
   const int64_t mp = (5 * doy + 2) / 153;
   const int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = yoe + era * 400 + (month <= 2);
-  char b[20];
-  Put2(b, year / 100);
-  Put2(b + 2, year % 100);
-  b[4] = b[7] = '-';
-  Put2(b + 5, month);
-  Put2(b + 8, day);
-  b[10] = 'T';
-  Put2(b + 11, secs / 3600);
-  b[13] = b[16] = ':';
-  Put2(b + 14, secs / 60 % 60);
-  Put2(b + 17, secs % 60);
-  b[19] = 'Z';
-  out.append(b, sizeof b);
+  Put2(p, year / 100);
+  Put2(p + 2, year % 100);
+  p[4] = p[7] = '-';
+  Put2(p + 5, month);
+  Put2(p + 8, day);
+  p[10] = 'T';
+  Put2(p + 11, secs / 3600);
+  p[13] = p[16] = ':';
+  Put2(p + 14, secs / 60 % 60);
+  Put2(p + 17, secs % 60);
+  p[19] = 'Z';
+  return p + UtcSize;
 }
+
+void AppendUtc(std::string &out, int64_t t) {
+  char b[UtcSize];
+  PutUtc(b, t);
+  out.append(b, UtcSize);
+}
+
+// Pieces of a point written straight into the output: a million points make
+// a dozen million pieces, too many for one append call each.
+template <size_t N>
+char *Put(char *p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+char *Put(char *p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+// Room for every fixed piece of a GPX point (132 bytes) besides its four numbers.
+constexpr size_t PointMarkup = 160;
 
 // Text as XML character data or attribute value: the five markup characters
 // escaped, control characters XML cannot hold dropped.
@@ -348,20 +370,25 @@ class TTrackWriter {
         FOut += "<trkseg>\n";
         open = true;
       }
-      FOut += "<trkpt lat=\"";
-      FOut += p.Position.lat.text;
-      FOut += "\" lon=\"";
-      FOut += p.Position.lng.text;
-      FOut += "\"><time>";
-      AppendUtc(FOut, p.Time);
-      FOut += "</time>";
+      const std::string_view speed = p.HasSpeed ? p.Speed.text : std::string_view(),
+                             course = p.HasCourse ? p.Course.text : std::string_view();
+      const size_t start = FOut.size();
+      FOut.resize(start + PointMarkup + p.Position.lat.text.size() + p.Position.lng.text.size() + speed.size() +
+                  course.size());
+      char *o = Put(FOut.data() + start, "<trkpt lat=\"");
+      o = Put(o, p.Position.lat.text);
+      o = Put(o, "\" lon=\"");
+      o = Put(o, p.Position.lng.text);
+      o = PutUtc(Put(o, "\"><time>"), p.Time);
+      o = Put(o, "</time>");
       if (p.HasSpeed || p.HasCourse) {
-        FOut += "<extensions>";
-        if (p.HasSpeed) FOut.append("<vt:speed>").append(p.Speed.text).append("</vt:speed>");
-        if (p.HasCourse) FOut.append("<vt:course>").append(p.Course.text).append("</vt:course>");
-        FOut += "</extensions>";
+        o = Put(o, "<extensions>");
+        if (p.HasSpeed) o = Put(Put(Put(o, "<vt:speed>"), speed), "</vt:speed>");
+        if (p.HasCourse) o = Put(Put(Put(o, "<vt:course>"), course), "</vt:course>");
+        o = Put(o, "</extensions>");
       }
-      FOut += "</trkpt>\n";
+      o = Put(o, "</trkpt>\n");
+      FOut.resize(static_cast<size_t>(o - FOut.data()));
     });
     if (open) FOut += "</trkseg></trk>\n";
   }

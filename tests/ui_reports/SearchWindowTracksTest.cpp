@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 #include <QTimeZone>
 #include <QToolButton>
 
 #include "support/TrackFiles.h"
+#include "widgets/TRibbonDropDown.h"
 #include "ui_reports/SearchWindowFixture.h"
 
 namespace {
@@ -32,6 +34,21 @@ TEST_F(SearchWindowTest, ExportMenuWritesTracksOfEveryTabOrTheActiveOne) {
     if (!a->isSeparator()) entries << a->text();
   EXPECT_EQ(entries, (QStringList{Lang.commands_block.gpxalltabs, Lang.commands_block.gpxactivetab,
                                   Lang.commands_block.kmlalltabs, Lang.commands_block.kmlactivetab}));
+
+  // Under Xvfb with VANTREL_SCREENSHOTS set, the open menu is also saved as a picture to look at.
+  if (const QString shots = qEnvironmentVariable("VANTREL_SCREENSHOTS"); !shots.isEmpty()) {
+    main->resize(1280, 800);
+    main->show();
+    form->OPageControl->setCurrentIndex(0);
+    main->ToolsMenuButtonControl->Open();
+    QToolButton *button = form->ExportTracksToolBarButton;
+    QTest::qWait(300);
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QTest::qWait(500);
+    QApplication::primaryScreen()->grabWindow(0).save(shots + "/29-export-menu.png");
+    button->menu()->hide();
+    main->ToolsMenuButtonControl->hide();
+  }
 
   form->GpxAllTabsAction->trigger();
   EXPECT_EQ(SaveAs(main.get(), folder.filePath("all")), Lang.messages_labels.exportcompleted);  // ".gpx" added
