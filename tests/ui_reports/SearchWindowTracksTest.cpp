@@ -43,10 +43,13 @@ TEST_F(SearchWindowTest, ExportMenuWritesTracksOfEveryTabOrTheActiveOne) {
     main->ToolsMenuButtonControl->Open();
     QToolButton *button = form->ExportTracksToolBarButton;
     QTest::qWait(300);
-    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
-    QTest::qWait(500);
-    QApplication::primaryScreen()->grabWindow(0).save(shots + "/29-export-menu.png");
-    button->menu()->hide();
+    main->ToolsMenuButtonControl->grab().save(shots + "/29-tools-panel.png");
+    // The click opens the menu as a user's does and runs it until the picture is taken.
+    QTimer::singleShot(500, [&] {
+      QApplication::primaryScreen()->grabWindow(0).save(shots + "/29-export-menu.png");
+      button->menu()->hide();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
     main->ToolsMenuButtonControl->hide();
   }
 
