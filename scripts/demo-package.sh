@@ -15,5 +15,6 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" \
   -D CPACK_PACKAGE_VERSION="$version" -D CPACK_DEBIAN_PACKAGE_VERSION="$version" >"$work/cpack.log" ||
   { cat "$work/cpack.log" >&2; exit 1; }
 package="vantrel_${version}_$(dpkg --print-architecture).deb"
+rm -f "$out"/vantrel_*.deb  # one update on offer
 mv -f "$work/$package" "$out/$package"
 echo "$out/$package"
