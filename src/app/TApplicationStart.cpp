@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/TFrmAbout.h"
@@ -17,6 +18,7 @@
 #include "options/TOptionsHooks.h"
 #include "options/forms/TOptionsForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
+#include "shell/ProgramInfo.h"
 #include "sync/forms/TAddAccountForm.h"
 #include "sync/forms/TImportDataForm.h"
 #include "storage/SharedModel.h"
@@ -136,6 +138,14 @@ void CreateWindows() {
 }
 
 int RunApplication(int argc, char **argv) {
+  // Answered before the application exists: no display, no single-instance guard, no program folder.
+  QStringList given;
+  for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+  if (const QString info = InfoRequest(given); !info.isEmpty()) {
+    const QString text = info == QLatin1String("--version") ? VersionText(QStringLiteral("vantrel")) : WindowProgramHelp();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   // The map's web view shares OpenGL contexts with the windows; set before the application exists.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The web engine refuses to start its sandbox for root and would end the

@@ -98,6 +98,24 @@ TEST_F(UpdateForms, ManualCheckDownloadsAndHandsOver) {
   QDir(QFileInfo(handedOver).absolutePath()).removeRecursively();
 }
 
+// The demo's update as ./run offers it: the build's own package, packed as
+// the version the simulator offers by default, reaches the install command.
+TEST_F(UpdateForms, TheDemosPackageIsOfferedAsTheNextVersionAndHandedOver) {
+  package = QStringLiteral(VANTREL_DEMO_UPDATE);
+  ASSERT_TRUE(QFileInfo::exists(package)) << "the demo_update target makes it";
+  Serve(TInstallerFault::None, sim::NextVersion());
+  updater->show();
+  ASSERT_TRUE(WaitForCheck());
+  EXPECT_EQ(updater->lblVersao->text(), "A new version is available: " + sim::NextVersion() + ".");
+  ASSERT_TRUE(updater->DownloadBtn->isVisible());
+  updater->DownloadBtn->click();
+  ASSERT_TRUE(RunUntil([&] { return !handedOver.isEmpty(); }));
+  ASSERT_TRUE(RunUntil([&] { return QFileInfo::exists(recorded); }));
+  EXPECT_EQ(test::Sha256Of(recorded), test::Sha256Of(package));
+  EXPECT_EQ(QFileInfo(handedOver).fileName(), QFileInfo(package).fileName());
+  QDir(QFileInfo(handedOver).absolutePath()).removeRecursively();
+}
+
 TEST_F(UpdateForms, ManualCheckSaysWhyItFailed) {
   Serve(TInstallerFault::None, "1.2.3.4", "elsewhere");
   updater->show();

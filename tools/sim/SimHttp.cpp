@@ -45,6 +45,12 @@ TInstallerFault InstallerFaultByName(const QString &name) {
   throw std::runtime_error("unknown installer fault: " + name.toStdString());
 }
 
+QString NextVersion() {
+  QStringList parts = QStringLiteral(VANTREL_VERSION).split('.');
+  parts.last() = QString::number(parts.last().toInt() + 1);
+  return parts.join('.');
+}
+
 TLiveFault LiveFaultByName(const QString &name) {
   static const std::pair<const char *, TLiveFault> names[] = {{"delay", TLiveFault::Delay},
                                                               {"status-500", TLiveFault::Status500},

@@ -40,6 +40,11 @@ enum class TInstallerFault {
 // "wrong-digest", "no-digest", "truncated", "status-500", "slow", "no-length"; throws on another name.
 TInstallerFault InstallerFaultByName(const QString &name);
 
+// The version the update server offers unless told otherwise: this build with
+// its last part one higher, so the demo's update check finds something (the
+// demo's package is packed as that version).
+QString NextVersion();
+
 // What goes wrong with one unit's live answers when asked to.
 enum class TLiveFault {
   None,

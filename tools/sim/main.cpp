@@ -62,11 +62,8 @@ int main(int argc, char *argv[]) {
   const QCommandLineOption livePort("live-port", "Port of the live-data host (default 18790).", "port", "18790");
   const QCommandLineOption listen("listen", "serve: port to listen on (default: the live-data host's port).", "port", "0");
   const QCommandLineOption updatePath("update-path", "serve: path segment of the update address (default vantrel).", "segment", "vantrel");
-  // By default one build newer than this program, so the demo's update check finds something.
-  QStringList next = QStringLiteral(VANTREL_VERSION).split('.');
-  next.last() = QString::number(next.last().toInt() + 1);
   const QCommandLineOption updateVersion("update-version", "serve: version the update server offers (default: this build + 1).",
-                                         "version", next.join('.'));
+                                         "version", NextVersion());
   const QCommandLineOption installer("installer", "serve: package offered at <update address>/<version>/64/<file name>, with its .sha256.", "file");
   const QCommandLineOption fault("installer-fault",
                                  "serve: what goes wrong with the installer: wrong-digest, no-digest, truncated, "
