@@ -90,14 +90,24 @@ class Flow:
         return cells
 
     def tick(self, cell):
+        """Ticks or unticks a tick box with its Toggle action; read again afterwards
+        from its table (a list may redraw itself when a mark changes)."""
         if self.r.role(cell) != "check box":
             raise self.r.Failure("a tick box reads as %r (%r)" % (self.r.role(cell), self.r.name(cell)))
         if not self.r.name(cell):
             raise self.r.Failure("a tick box has no name")
+        cell_name = self.r.name(cell)
         before = "checked" in self.r.states(cell)
+        table = cell.get_parent()
+        index = cell.get_index_in_parent()
         self.press(cell, "Toggle")
-        self.reader.wait(lambda: ("checked" in self.r.states(cell)) != before,
-                         "Toggle to tick %r" % self.r.name(cell), timeout=5)
+
+        def now():
+            for c in (cell, table.get_child_at_index(index)):
+                if self.r.name(c) == cell_name:
+                    return ("checked" in self.r.states(c)) != before
+            return False
+        self.reader.wait(now, "Toggle to tick %r" % cell_name, timeout=5)
 
     def wait_table(self, pred, what, timeout=120):
         end = time.monotonic() + timeout
@@ -168,21 +178,25 @@ def case_search(session):
         f.reader.wait_focus(mark, "opening %d of the Date and Time drop-down" % (opening + 1),
                             lambda r, n: r != "push button" and r != "page tab")
         f.close_drop_down()
-    # A preset chosen on the combo box's list is the combo box's choice.
+    # A preset chosen on the combo box's list is the combo box's choice (its name reads the choice).
     _, popup = f.open_drop_down("Date and Time")
-    presets = f.find("combo box", name_is="Date presets", node=popup)
-    entries = [c for c in f.r.children(f.r.children(presets)[0])]
-    chosen = next(e for e in entries if "selected" not in f.r.states(e))
-    wanted = f.r.name(chosen)
-    f.press(chosen, "Toggle")
-    f.reader.wait(lambda: presets.get_text_iface() is None or wanted in presets.get_text_iface().get_text(0, -1)
-                  or wanted in f.r.name(presets), "the preset %r to be chosen" % wanted, timeout=5)
+    presets = f.find("combo box", node=popup)
+    entries = [e for e in f.r.children(f.r.children(presets)[0]) if f.r.role(e) == "list item"]
+    wanted = next(f.r.name(e) for e in entries if f.r.name(e) != f.r.name(presets))
+    f.press(next(e for e in entries if f.r.name(e) == wanted), "Toggle")
+    f.reader.wait(lambda: f.r.name(presets) == wanted, "the preset %r to be chosen" % wanted, timeout=5)
     f.close_drop_down()
     # The keyboard leaves the Trackers grid with Tab.
     focus, popup = f.open_drop_down("Trackers")
     grid = f.find("table", name_is="Trackers", node=popup)
     cell = grid.get_table_iface().get_accessible_at(0, 2)
     cell.get_component_iface().grab_focus()
+    f.r.pump(0.3)
+    # The focus event of a move names the cell moved to.
+    mark = len(f.reader.focus_log)
+    session.key("Down")
+    below = grid.get_table_iface().get_accessible_at(1, 2)
+    f.reader.wait_focus(mark, "the cell below (%r)" % f.r.name(below), lambda r, n: n == f.r.name(below))
     mark = len(f.reader.focus_log)
     session.key("Tab")
     after = f.reader.wait_focus(mark, "Tab out of the grid", lambda r, n: True)
@@ -204,11 +218,11 @@ def case_search(session):
     f.reader.wait(lambda: f.r.name(shown) != before, "the page to turn (%r)" % before, timeout=10)
     # Filter buttons: one group at a time however they are pressed.
     _, popup = f.open_drop_down("Filters")
-    raw = f.find("toggle button", name_is="Raw Data", node=popup)
-    alarms = f.find("toggle button", name_is="Alarms", node=popup)
+    raw = f.find("check box", name_is="Raw data", node=popup)
+    alarms = f.find("check box", name_is="Alarms", node=popup)
     f.press(raw, "Toggle")
-    f.reader.wait(lambda: ("checked" in f.r.states(raw) or "pressed" in f.r.states(raw)) and not (
-        "checked" in f.r.states(alarms) or "pressed" in f.r.states(alarms)), "Raw Data alone to be pressed", timeout=5)
+    f.reader.wait(lambda: "checked" in f.r.states(raw) and "checked" not in f.r.states(alarms),
+                  "Raw data alone to be pressed (Raw data %s, Alarms %s)" % (f.r.states(raw), f.r.states(alarms)), timeout=5)
     f.close_drop_down()
 
 
@@ -219,25 +233,25 @@ def case_backup(session):
     f = Flow(session)
     f.search(2)
     path = os.path.join(session.tmp, "tabs.obak")
-    _, popup = f.open_drop_down("Tools")
-    f.press(f.find("push button", name_is="Save", node=popup))
-    dialog = f.find("dialog", name_is="Save", timeout=10)
-    f.type_into(f.find("text", name_has="name", node=dialog), path)
-    session.key("Return")
-    f.press(f.find("push button", name_is="OK", timeout=60))
-    if not os.path.exists(path):
-        raise f.r.Failure("no backup file was written")
-    _, popup = f.open_drop_down("Tools")
-    f.press(f.find("push button", name_is="Load", node=popup))
-    dialog = f.find("dialog", name_is="Load", timeout=10)
-    f.type_into(f.find("text", name_has="name", node=dialog), path)
-    session.key("Return")
-    f.wait_table(lambda t: f.r.name(t) == "Report information", "the loaded tabs", timeout=60)
+    for button, message in (("Save Report", "the saved message"), ("Load Report", None)):
+        _, popup = f.open_drop_down("Tools")
+        f.press(f.find("push button", name_is=button, node=popup))  # must return with the dialog open
+        f.find("dialog", name_has=button.split()[0], timeout=10)
+        # The file dialog has the focus on its file name: typed as a keyboard user types it.
+        f.r.pump(0.5)
+        session.key("ctrl+a")
+        session.type(path)
+        session.key("Return")
+        if message:
+            f.press(f.find("push button", name_is="OK", timeout=60))
+            if not os.path.exists(path):
+                raise f.r.Failure("no backup file was written")
+    f.wait_table(lambda t: f.r.name(t) == "Summary" or f.r.name(t) == "Report information", "the loaded tabs", timeout=60)
     for t in f.reader.find_all(lambda n: f.r.role(n) == "table"):
-        if re.fullmatch(r"(agrid|infogrid|bgrid)\d*", f.r.name(t)):
+        if re.fullmatch(r"(agrid|infogrid|bgrid)\d*", f.r.name(t)) or not f.r.name(t):
             raise f.r.Failure("a loaded grid is announced as %r" % f.r.name(t))
-    export = f.find("push button", name_has="Export")
-    f.press(export)
+    _, popup = f.open_drop_down("Tools")
+    f.press(f.find("push button", name_is="Export to Excel", node=popup))
     f.find("dialog", name_has="Export", timeout=10)
     session.key("Escape")
 

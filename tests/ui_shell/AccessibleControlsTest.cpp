@@ -112,52 +112,6 @@ TEST_F(AccessibleControls, CheckMarksAreCheckBoxesThatTick) {
   EXPECT_EQ(Cell(&grid, 0, 2)->text(QAccessible::Name), "ABC-100");
 }
 
-TEST_F(AccessibleControls, FocusEventsNameTheCurrentCell) {
-  // The cell a view's focus event names (by its number, titles counted) is the current one.
-  static std::vector<QString> *named = nullptr;
-  std::vector<QString> names;
-  named = &names;
-  const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-    if (!named || event->type() != QAccessible::Focus || event->child() < 0) return;
-    QAccessibleInterface *iface = event->accessibleInterface();
-    named->push_back(iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)"));
-  });
-  QWidget window;
-  auto *layout = new QVBoxLayout(&window);
-  auto *grid = new TStringGrid(&window);
-  grid->Reset(4, {"", "", "Vehicle", "Driver"});
-  grid->SetCheckBoxes(true);
-  for (const char *v : {"A-1", "B-2", "C-3"}) grid->AddRow({"", "", v, "x"});
-  auto *tree = new QTreeWidget(&window);
-  auto *top = new QTreeWidgetItem(tree, {"Group"});
-  new QTreeWidgetItem(top, {"Child"});
-  new QTreeWidgetItem(tree, {"Other"});
-  tree->expandAll();
-  layout->addWidget(grid);
-  layout->addWidget(tree);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  struct Case {
-    QAbstractItemView *view;
-    QModelIndex index;
-    QString name;
-  } cases[] = {
-      {grid, grid->Model()->index(2, 2), "C-3"},
-      {grid, grid->Model()->index(1, TStringGridModel::CheckColumn), "B-2"},
-      {tree, tree->model()->index(1, 0), "Other"},
-      {tree, tree->model()->index(0, 0, tree->model()->index(0, 0)), "Child"},
-  };
-  for (const Case &c : cases) {
-    c.view->setFocus();
-    names.clear();
-    c.view->setCurrentIndex(c.index);
-    EXPECT_EQ(names, std::vector<QString>{c.name});
-  }
-  QAccessible::installUpdateHandler(previous);
-  named = nullptr;
-}
-
 TEST_F(AccessibleControls, TabLeavesTheGridCtrlTabMovesInItEnterActivatesTheRow) {
   QWidget window;
   auto *layout = new QVBoxLayout(&window);

@@ -276,28 +276,4 @@ TEST_F(ShellWithoutMouse, KeyboardOpensADropDownIntoItsPanelAndEscapeReturns) {
   EXPECT_EQ(QApplication::focusWidget(), FForm.GeoFenceMenuButton);
 }
 
-TEST_F(ShellWithoutMouse, EveryOpeningOfADropDownAnnouncesTheFocusInIt) {
-  // A pop-up is outside the application's tree: its focus event is all a screen
-  // reader learns of it, reopening with the focus where it was included.
-  static std::vector<QObject *> *focused = nullptr;
-  std::vector<QObject *> events;
-  focused = &events;
-  const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-    if (focused && event->type() == QAccessible::Focus) focused->push_back(event->object());
-  });
-  QLineEdit *edit = PanelEdit(FForm.TrackersMenuButtonControl);
-  for (int opening = 1; opening <= 3; ++opening) {
-    SCOPED_TRACE(opening);
-    events.clear();
-    FForm.TrackersMenuButton->setFocus(Qt::TabFocusReason);
-    events.clear();
-    QTest::keyClick(FForm.TrackersMenuButton, Qt::Key_Return);
-    ASSERT_TRUE(FForm.TrackersMenuButtonControl->IsOpen());
-    EXPECT_NE(std::find(events.begin(), events.end(), edit), events.end());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  }
-  QAccessible::installUpdateHandler(previous);
-  focused = nullptr;
-}
-
 }  // namespace
