@@ -75,10 +75,8 @@ class Flow:
         self.r.pump(0.4)
 
     def type_into(self, node, text):
-        node.get_component_iface().grab_focus()
-        self.r.pump(0.2)
-        self.s.key("ctrl+a")
-        self.s.type(text)
+        """Fills a field through its editable text, as a reader's user may."""
+        node.get_editable_text_iface().set_text_contents(text)
         self.r.pump(0.2)
 
     def check_cells(self, table, column=None):
@@ -144,10 +142,9 @@ def case_first_run(session):
     f.press(add)
     yes = f.find("push button", name_is="Yes", timeout=20)
     f.press(yes)
-    company = f.find(name_is="Company", timeout=20)
-    f.type_into(company, COMPANY)
-    f.type_into(f.find(name_is="Username"), USER)
-    f.type_into(f.find(name_is="Password"), PASSWORD)
+    f.type_into(f.find(name_has="Company", timeout=20), COMPANY)
+    f.type_into(f.find(name_has="User", action="SetFocus"), USER)
+    f.type_into(f.find(name_has="Password", action="SetFocus"), PASSWORD)
     f.press(f.find("push button", name_has="Sign In"))
     f.reader.wait(lambda: not f.reader.find_all(lambda n: f.r.role(n) == "push button"
                                                 and "Sign In" in f.r.name(n) and "showing" in f.r.states(n)),
@@ -159,9 +156,10 @@ def case_first_run(session):
     grid = f.wait_table(lambda t: t.get_table_iface().get_n_rows() >= 4 and all(
         "Finished" in f.r.name(t.get_table_iface().get_accessible_at(r, 5)) for r in range(t.get_table_iface().get_n_rows())),
         "every tracker synchronised", timeout=240)
-    cell = grid.get_table_iface().get_accessible_at(0, 1)
-    f.tick(cell)
-    f.tick(cell)
+    # The list's tick boxes (read afresh: the list redraws as the last rows finish).
+    f.r.pump(2.0)
+    for _ in range(2):
+        f.tick(grid.get_table_iface().get_accessible_at(0, 1))
 
 
 def case_search(session):

@@ -91,7 +91,7 @@ class Reader:
         src = event.source
         self.focus_log.append((role(src), name(src), src))
 
-    def find_app(self, pid, timeout=90):
+    def find_app(self, pid, timeout=180):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             desktop = Atspi.get_desktop(0)

@@ -8,6 +8,7 @@ Session.start() sets the environment up and must run before pyatspi is
 imported (it reads the bus address when it loads)."""
 
 import os
+import random
 import shutil
 import signal
 import socket
@@ -59,19 +60,26 @@ class Session:
             self._start_service()
 
     def _start_xvfb(self):
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                pass_fds=(write,), stderr=self.log)
-        os.close(write)
-        display = b""
-        while not display.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            display += chunk
-        os.close(read)
-        self.procs.append(xvfb)
-        os.environ["DISPLAY"] = ":" + display.decode().strip()
+        # A number of its own, away from the low ones other programs pick first.
+        rng = random.Random(os.getpid())
+        for n in rng.sample(range(200, 900), 20):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                                    stderr=self.log)
+            os.environ["DISPLAY"] = ":%d" % n
+            for _ in range(50):
+                if xvfb.poll() is not None:
+                    break
+                if subprocess.run(["xdotool", "getmouselocation"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    self.procs.append(xvfb)
+                    return
+                time.sleep(0.1)
+            if xvfb.poll() is None:
+                xvfb.kill()
+                xvfb.wait()
+        raise RuntimeError("no usable Xvfb display")
 
     def _start_service(self):
         """The demo service: a few trackers and days seeded into the test MariaDB,
