@@ -48,6 +48,18 @@ class TLabelAccessible : public QAccessibleWidget {
   }
 };
 
+// A plain widget: a window when shown as one of its own (asked each time: a
+// widget is often made without a parent and placed later).
+class TPlainWidgetAccessible : public QAccessibleWidget {
+ public:
+  explicit TPlainWidgetAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+  QAccessible::Role role() const override {
+    const QWidget *w = widget();
+    const bool window = w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+    return window ? QAccessible::Window : QAccessible::Client;
+  }
+};
+
 // A choice made through the accessibility interface selects an entry of the
 // closed list (its "Toggle"); the combo box takes it as the user's choice.
 // Arrows in the open list only move the highlight and are left alone.
@@ -74,10 +86,9 @@ QAccessibleInterface *WidgetFactory(const QString &className, QObject *object) {
     MakeChoosable(static_cast<QComboBox *>(object));
     return nullptr;  // Qt's own reading of the combo box
   }
-  // Reached only when nothing more particular matched: a plain widget that is a window of its own.
-  if (className == QLatin1String("QWidget") && object->isWidgetType() && static_cast<QWidget *>(object)->isWindow() &&
-      !(static_cast<QWidget *>(object)->windowType() == Qt::Popup || static_cast<QWidget *>(object)->windowType() == Qt::ToolTip))
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+  // Reached only when nothing more particular matched.
+  if (className == QLatin1String("QWidget") && object->isWidgetType())
+    return new TPlainWidgetAccessible(static_cast<QWidget *>(object));
   return nullptr;
 }
 

@@ -192,6 +192,13 @@ TEST_F(AccessibleControls, LabelsSayTheirValueAndPlainWindowsAreWindows) {
   QWidget inner(&parent);
   EXPECT_EQ(Access(&window)->role(), QAccessible::Window);
   EXPECT_NE(Access(&inner)->role(), QAccessible::Window);
+  // Made without a parent (read then, as naming it does) and placed later: no longer a window.
+  QWidget placed;
+  placed.setAccessibleName("Group");
+  QAccessibleInterface *before = Access(&placed);
+  placed.setParent(&parent);
+  EXPECT_EQ(Access(&placed), before);
+  EXPECT_NE(before->role(), QAccessible::Window);
 }
 
 }  // namespace
