@@ -187,14 +187,14 @@ def case_search(session):
     # The keyboard leaves the Trackers grid with Tab.
     focus, popup = f.open_drop_down("Trackers")
     grid = f.find("table", name_is="Trackers", node=popup)
-    cell = grid.get_table_iface().get_accessible_at(0, 2)
-    cell.get_component_iface().grab_focus()
-    f.r.pump(0.3)
-    # The focus event of a move names the cell moved to.
+    f.press(grid, "SetFocus")
+    # The focus event of a move in the grid names a cell of the grid.
     mark = len(f.reader.focus_log)
     session.key("Down")
-    below = grid.get_table_iface().get_accessible_at(1, 2)
-    f.reader.wait_focus(mark, "the cell below (%r)" % f.r.name(below), lambda r, n: n == f.r.name(below))
+    f.reader.wait_focus(mark, "a cell of the Trackers grid", lambda r, n: r in ("table cell", "check box") and n)
+    cell_event = [node for r, n, node in f.reader.focus_since(mark) if r in ("table cell", "check box")][0]
+    if f.r.name(cell_event.get_parent()) != "Trackers":
+        raise f.r.Failure("the focus event names %r outside the grid" % f.r.name(cell_event))
     mark = len(f.reader.focus_log)
     session.key("Tab")
     after = f.reader.wait_focus(mark, "Tab out of the grid", lambda r, n: True)

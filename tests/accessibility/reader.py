@@ -30,6 +30,8 @@ def pump(seconds=0.0):
 
 
 def role(node):
+    if node is None:
+        return ""
     try:
         return node.get_role_name()
     except GLib.Error:
@@ -37,6 +39,8 @@ def role(node):
 
 
 def name(node):
+    if node is None:
+        return ""
     try:
         return node.get_name() or ""
     except GLib.Error:
@@ -44,6 +48,8 @@ def name(node):
 
 
 def states(node):
+    if node is None:
+        return set()
     try:
         st = node.get_state_set()
         return {Atspi.StateType(s).value_nick for s in st.get_states()}
