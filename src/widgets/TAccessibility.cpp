@@ -68,6 +68,7 @@ void MakeChoosable(QComboBox *combo) {
   if (combo->property(Marked).toBool()) return;
   combo->setProperty(Marked, true);
   QAbstractItemView *list = combo->view();
+  if (list->accessibleName().isEmpty()) list->setAccessibleName(combo->accessibleName());
   QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
                    [combo, list](const QItemSelection &selected) {
                      if (list->isVisible() || selected.isEmpty() || !combo->isEnabled()) return;
