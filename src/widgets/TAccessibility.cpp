@@ -68,7 +68,6 @@ void MakeChoosable(QComboBox *combo) {
   if (combo->property(Marked).toBool()) return;
   combo->setProperty(Marked, true);
   QAbstractItemView *list = combo->view();
-  if (list->accessibleName().isEmpty()) list->setAccessibleName(combo->accessibleName());
   QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
                    [combo, list](const QItemSelection &selected) {
                      if (list->isVisible() || selected.isEmpty() || !combo->isEnabled()) return;
@@ -83,9 +82,15 @@ void MakeChoosable(QComboBox *combo) {
 QAccessibleInterface *WidgetFactory(const QString &className, QObject *object) {
   if (QAccessibleInterface *view = ItemViewAccessible(className, object)) return view;
   if (className == QLatin1String("QLabel")) return new TLabelAccessible(static_cast<QLabel *>(object));
-  if (className == QLatin1String("QComboBox")) {
-    MakeChoosable(static_cast<QComboBox *>(object));
-    return nullptr;  // Qt's own reading of the combo box
+  if (className == QLatin1String("QComboBoxListView")) {
+    // A combo box's list, read when a reader looks into the combo box (made
+    // then, not before: the list's window is made on first use).
+    for (QObject *up = object->parent(); up; up = up->parent())
+      if (auto *combo = qobject_cast<QComboBox *>(up)) {
+        MakeChoosable(combo);
+        break;
+      }
+    return nullptr;  // Qt's own reading of the list
   }
   // Reached only when nothing more particular matched.
   if (className == QLatin1String("QWidget") && object->isWidgetType())
