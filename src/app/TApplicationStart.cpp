@@ -25,6 +25,7 @@
 #include "update/forms/TDownloaderForm.h"
 #include "update/forms/TUpdaterForm.h"
 #include "Units/ProgramFolder.h"
+#include "widgets/TAccessibility.h"
 
 namespace vantrel {
 
@@ -152,7 +153,11 @@ int RunApplication(int argc, char **argv) {
   // program: as root the map's page runs without it.
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The map page is read to screen readers only with this set before the web engine starts.
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
   TApplication app(argc, argv);
+  InstallAccessibility();
   if (!GuardSingleInstance()) return 0;
   QStringList args = QCoreApplication::arguments();
   AppSettings.AppPath = ResolveProgramFolder(args, QCoreApplication::applicationDirPath());

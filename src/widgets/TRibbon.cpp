@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "widgets/TAccessibility.h"
 #include "widgets/TRibbonAccessible.h"
 
 namespace vantrel {
@@ -259,6 +260,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(6);
   InstallRibbonAccessibility();
+  InstallAccessibility();
   FSystemButton = new TRibbonSystemButton(this);
   FSystemButton->setText("System");
   FSystemButton->setFixedHeight(TabRowHeight);

@@ -1,5 +1,6 @@
 #include "widgets/TRibbonDropDown.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,7 +86,19 @@ void TRibbonDropDown::Open() {
   setAccessibleName(Caption().isEmpty() ? FButton->text().simplified() : Caption());
   show();
   FocusPanel();
+  AnnounceFocus();
   FButton->update();
+}
+
+void TRibbonDropDown::AnnounceFocus() {
+  // A pop-up is outside the application's accessible tree: a screen reader
+  // learns of it only from the focus inside it. Qt tells of a focus change
+  // alone, so reopening with the focus where it was would be silent.
+  if (!QAccessible::isActive()) return;
+  QWidget *focus = focusWidget();
+  if (!focus || !isAncestorOf(focus)) focus = this;
+  QAccessibleEvent event(focus, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
 }
 
 void TRibbonDropDown::FocusPanel() {

@@ -44,6 +44,7 @@ class TRibbonDropDown : public QFrame {
 
  private:
   void FocusPanel();
+  void AnnounceFocus();
 
   TRibbon *FRibbon;
   TRibbonButton *FButton;

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "widgets/Named.h"
-
+#include "widgets/TAccessibility.h"
 #include "widgets/TGridHeader.h"
 
 namespace vantrel {
@@ -71,6 +71,7 @@ class TGridDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), FModel(new TStringGridModel(this)) {
+  InstallAccessibility();
   FHeader = new TGridHeader(this);
   setHorizontalHeader(FHeader);
   setModel(FModel);
@@ -80,6 +81,8 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), FModel(new TStri
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  // Tab and Shift+Tab leave the grid for the next control (no keyboard trap); Ctrl+Tab moves between cells.
+  setTabKeyNavigation(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setAlternatingRowColors(false);  // the model bands rows itself
@@ -243,6 +246,17 @@ void TStringGrid::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   }
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && modifiers.testFlag(Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+    const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, Qt::NoModifier);
+    if (next.isValid()) setCurrentIndex(next);
+    event->accept();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+      currentIndex().isValid())
+    emit RowActivated(CurrentRow());  // and on, so a dialog's default button still sees it
   QTableView::keyPressEvent(event);
 }
 

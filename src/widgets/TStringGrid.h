@@ -110,6 +110,7 @@ class TStringGrid : public QTableView {
   void TitleCheckClicked(bool checked);
   void CellClicked(int col, int row);  // row -1: the title row
   void CellDoubleClicked(int col, int row);
+  void RowActivated(int row);  // Enter on a row: what a click on it would do
   void Sorted(int col, Qt::SortOrder order);
 
  protected:

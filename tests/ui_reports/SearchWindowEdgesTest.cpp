@@ -62,7 +62,7 @@ TEST_F(SearchWindowTest, ChartIsOfferedOnlyForTabsItCanChart) {
   CheckAllTrackers();
   const QString historical = folder.filePath("historical.obak"), daily = folder.filePath("daily.obak");
   QString file;
-  form->ChooseBackupFile = [&](bool, const QString &) { return file; };
+  form->ChooseBackupFile = [&](bool, const QString &, const std::function<void(const QString &)> &done) { done(file); };
   QString message;
   form->ReportsComboBox->setCurrentIndex(0);
   Search();
@@ -110,11 +110,11 @@ TEST_F(SearchWindowTest, SaveAndExportSayWhatTheyDidAndProposeSortableNames) {
   form->ReportsComboBox->setCurrentIndex(1);
   Search();
   QString message;
-  form->ChooseBackupFile = [&](bool save, const QString &suggested) {
+  form->ChooseBackupFile = [&](bool save, const QString &suggested, const std::function<void(const QString &)> &done) {
     EXPECT_TRUE(save);
     EXPECT_TRUE(QRegularExpression("^OperationData_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d$").match(suggested).hasMatch())
         << suggested.toStdString();
-    return folder.filePath("tabs");
+    done(folder.filePath("tabs"));
   };
   ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
   EXPECT_EQ(message, Lang.messages_labels.backupsaved);

@@ -353,9 +353,9 @@ TEST_F(SearchWindowTest, SavedTabsLoadBackOnPageOneWithTheirTypeReportAndColumns
   form->OPageControl->setCurrentIndex(0);
   ASSERT_TRUE(form->SaveToolBarButton->isEnabled());
   const QString chosen = folder.path() + "/saved";
-  form->ChooseBackupFile = [&](bool save, const QString &suggested) {
+  form->ChooseBackupFile = [&](bool save, const QString &suggested, const std::function<void(const QString &)> &done) {
     EXPECT_TRUE(suggested.startsWith("OperationData_") || !save);
-    return save ? chosen : chosen + ".obak";
+    done(save ? chosen : chosen + ".obak");
   };
   QString message;
   ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
@@ -391,7 +391,7 @@ TEST_F(SearchWindowTest, LoadedOnOffTabsFilterTheirRows) {
   Search();
   const int all = form->TabOf("t3")->agrid->VisibleRowCount();
   const QString path = folder.path() + "/onoff.obak";
-  form->ChooseBackupFile = [&](bool, const QString &) { return path; };
+  form->ChooseBackupFile = [&](bool, const QString &, const std::function<void(const QString &)> &done) { done(path); };
   QString message;
   ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::SaveToolBarButtonClick, &message));
   ASSERT_TRUE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick));
@@ -416,7 +416,9 @@ TEST_F(SearchWindowTest, ABadBackupIsRefusedAndTheOpenTabsStay) {
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("PK\x03\x04 not really an archive");
   bad.close();
-  form->ChooseBackupFile = [&](bool, const QString &) { return bad.fileName(); };
+  form->ChooseBackupFile = [&](bool, const QString &, const std::function<void(const QString &)> &done) {
+    done(bad.fileName());
+  };
   QString message;
   EXPECT_FALSE(RunBackup(form, &TSearchPanelsForm::LoadToolBarButtonClick, &message));
   EXPECT_TRUE(message.startsWith("bad.obak was not loaded: ") && message.contains("not a backup file"))

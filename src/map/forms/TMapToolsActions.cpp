@@ -2,8 +2,6 @@
 // geofence, POI and tracking grids, and the column chooser.
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +22,7 @@
 #include "map/forms/TMapToolsForm.h"
 #include "map/forms/TMapView.h"
 #include "options/TAPPlanguages.h"
+#include "reports/forms/TExportRunner.h"
 #include "storage/TSettingsFile.h"
 #include "widgets/TStringGrid.h"
 
@@ -148,13 +147,13 @@ void TMapToolsForm::ClearButtonClick() {
 void TMapToolsForm::SaveMapButtonClick() {
   const QDate today = QDate::currentDate();
   const QString proposed = QStringLiteral("%1-%2-%3.jpg").arg(today.year()).arg(today.month()).arg(today.day());
-  const QString file =
-      QFileDialog::getSaveFileName(FMain ? static_cast<QWidget *>(FMain) : this, Lang.commands_block.save,
-                                   QDir::home().filePath(proposed), "jpeg (*.jpg)");
-  if (file.isEmpty()) return;
-  QString error;
-  if (!SaveMapTo(file, &error))
-    QMessageBox::warning(FMain ? static_cast<QWidget *>(FMain) : this, Lang.commands_block.save, error);
+  // Opened, not run: the button's action returns at once (a screen reader waits for it).
+  QWidget *parent = FMain ? static_cast<QWidget *>(FMain) : this;
+  AskSaveFileName(parent, Lang.commands_block.save, proposed, QStringLiteral("jpeg (*.jpg)"), QStringLiteral("jpg"),
+                  [this, parent](const QString &file) {
+                    QString error;
+                    if (!SaveMapTo(file, &error)) ShowExportMessage(parent, true, error);
+                  });
 }
 
 bool TMapToolsForm::SaveMapTo(const QString &file, QString *error) {

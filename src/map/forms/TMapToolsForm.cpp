@@ -133,6 +133,8 @@ void TMapToolsForm::BuildBrowserPanel(bool browser) {
   AdvSplitter1->setStretchFactor(0, 1);
   connect(TrackingStringGrid, &TStringGrid::CellClicked, this, &TMapToolsForm::TrackingStringGridClick);
   connect(TrackingStringGrid, &TStringGrid::CellDoubleClicked, this, &TMapToolsForm::TrackingStringGridDblClick);
+  // Enter on a row centres the map on that vehicle, as a click does.
+  connect(TrackingStringGrid, &TStringGrid::RowActivated, this, [this](int row) { TrackingStringGridClick(TrackingStringGrid->CurrentCol(), row); });
 }
 
 void TMapToolsForm::BuildListPanels() {

@@ -33,10 +33,10 @@ QColor ToneColor(TCellTone tone) {
   return {};
 }
 
-TStringGrid *NewGrid(const QString &name, QWidget *parent) {
+TStringGrid *NewGrid(const QString &name, const QString &accessible, QWidget *parent) {
   auto *g = new TStringGrid(parent);
   g->setObjectName(name);
-  g->setAccessibleName(name);
+  g->setAccessibleName(accessible);
   return g;
 }
 
@@ -68,8 +68,7 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
   mainpanel->setObjectName("mainpanel" + id);
   auto *mainLayout = new QVBoxLayout(mainpanel);
   mainLayout->setContentsMargins(0, 0, 0, 0);
-  agrid = NewGrid("agrid" + id, mainpanel);
-  agrid->setAccessibleName(FTab->Caption);
+  agrid = NewGrid("agrid" + id, FTab->Caption, mainpanel);
   agrid->SetNumbering(true);
   agrid->SetFixedColumn(true);
   agrid->SetBanding(true);
@@ -85,11 +84,11 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
   infopanel->setObjectName("infopanel" + id);
   auto *infoLayout = new QVBoxLayout(infopanel);
   infoLayout->setContentsMargins(0, 0, 0, 0);
-  infogrid = NewGrid("infogrid" + id, infopanel);
+  infogrid = NewGrid("infogrid" + id, tr("Report information"), infopanel);
   infogrid->SetTitleRowVisible(false);
   infogrid->SetSortOnTitleClick(false);
   infoLayout->addWidget(infogrid);
-  bgrid = NewGrid("bgrid" + id, infopanel);
+  bgrid = NewGrid("bgrid" + id, tr("Summary"), infopanel);
   bgrid->SetFixedColumn(true);
   bgrid->SetSortOnTitleClick(false);
   infoLayout->addWidget(bgrid, 1);

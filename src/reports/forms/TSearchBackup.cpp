@@ -27,20 +27,29 @@ namespace {
 
 const char *const BackupFilter = "Operation Data Backup (*.obak)";
 
-QString DefaultChooser(QWidget *parent, bool save, const QString &suggested) {
-  if (!save)
-    return QFileDialog::getOpenFileName(parent, Lang.commands_block.load, QString(), QString::fromLatin1(BackupFilter));
-  const QString chosen = QFileDialog::getSaveFileName(
-      parent, Lang.commands_block.save, QDir::home().filePath(suggested), QString::fromLatin1(BackupFilter));
-  if (chosen.isEmpty()) return {};
-  // The dialog asked about the name typed; ".obak" added makes another file.
-  const QString path = BackupFileName(chosen);
-  if (path != chosen && QFileInfo::exists(path) &&
-      QMessageBox::question(parent, Lang.commands_block.save,
-                            QObject::tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path))) !=
-          QMessageBox::Yes)
-    return {};
-  return path;
+void AskBackupFile(QWidget *parent, bool save, const QString &suggested, std::function<void(const QString &)> chosen) {
+  auto *dialog = new QFileDialog(parent, save ? Lang.commands_block.save : Lang.commands_block.load,
+                                 save ? QDir::home().filePath(suggested) : QString(), QString::fromLatin1(BackupFilter));
+  dialog->setObjectName("BackupFileDialog");
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QObject::connect(dialog, &QFileDialog::fileSelected, parent, [parent, save, chosen = std::move(chosen)](const QString &file) {
+    if (!save) return chosen(file);
+    // The dialog asked about the name typed; ".obak" added makes another file.
+    const QString path = BackupFileName(file);
+    if (path == file || !QFileInfo::exists(path)) return chosen(path);
+    auto *box = new QMessageBox(QMessageBox::Question, Lang.commands_block.save,
+                                QObject::tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                                QMessageBox::Yes | QMessageBox::No, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, parent, [chosen, path](int answer) {
+      if (answer == QMessageBox::Yes) chosen(path);
+    });
+    box->open();
+  });
+  dialog->open();
 }
 
 }  // namespace
@@ -62,8 +71,8 @@ void TSearchPanelsForm::BuildToolsPanel() {
   button(SaveToolBarButton, "SaveToolBarButton", Lang.commands_block.save);
   button(LoadToolBarButton, "LoadToolBarButton", Lang.commands_block.load);
   LoadToolBarButton->setEnabled(true);
-  ChooseBackupFile = [this](bool save, const QString &suggested) {
-    return DefaultChooser(MessageParent(), save, suggested);
+  ChooseBackupFile = [this](bool save, const QString &suggested, std::function<void(const QString &)> chosen) {
+    AskBackupFile(MessageParent(), save, suggested, std::move(chosen));
   };
   connect(SaveToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::SaveToolBarButtonClick);
   connect(LoadToolBarButton, &QToolButton::clicked, this, &TSearchPanelsForm::LoadToolBarButtonClick);
@@ -119,8 +128,13 @@ void TSearchPanelsForm::StartBackupJob(const QString &title, const QString &fail
 
 void TSearchPanelsForm::SaveToolBarButtonClick() {
   if (FDriver.Running() || FBackupJob.Running() || OPageControl->count() == 0) return;
-  const QString chosen = ChooseBackupFile(true, DefaultBackupName(QDateTime::currentDateTime()));
-  if (chosen.isEmpty()) return;
+  ChooseBackupFile(true, DefaultBackupName(QDateTime::currentDateTime()),
+                   [this](const QString &chosen) { SaveBackupTo(chosen); });
+}
+
+void TSearchPanelsForm::SaveBackupTo(const QString &chosen) {
+  // Things may have changed while the dialog was open.
+  if (chosen.isEmpty() || FDriver.Running() || FBackupJob.Running() || OPageControl->count() == 0) return;
   const QString path = BackupFileName(chosen);
   // The worker shares the tabs' reports, which never change once shown.
   std::vector<TReportTabPtr> tabs;
@@ -138,8 +152,11 @@ void TSearchPanelsForm::SaveToolBarButtonClick() {
 
 void TSearchPanelsForm::LoadToolBarButtonClick() {
   if (FDriver.Running() || FBackupJob.Running()) return;
-  const QString path = ChooseBackupFile(false, QString());
-  if (path.isEmpty()) return;
+  ChooseBackupFile(false, QString(), [this](const QString &path) { LoadBackupFrom(path); });
+}
+
+void TSearchPanelsForm::LoadBackupFrom(const QString &path) {
+  if (path.isEmpty() || FDriver.Running() || FBackupJob.Running()) return;
   const TLangText lang = LangSnapshot(Lang);
   const QString infoPath = SourceProvider().InfoPath;
   auto loaded = std::make_shared<std::vector<TReportTab>>();

@@ -1,5 +1,6 @@
 #include "reports/forms/TSearchPanelsForm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -295,8 +296,14 @@ void TSearchPanelsForm::BuildFilteringPanel() {
 
   for (QGroupBox *b : {AlarmsGroupBox, RawDataFilteringGroupBox, GridDataFilteringGroupBox, highlightGroupBox})
     layout->addWidget(b);
-  const QToolButton *order[] = {AlarmsShowButton, RawDataShowButton, GridDataShowButton, HighlightShowButton};
-  for (int i = 0; i < 4; ++i) connect(order[i], &QToolButton::clicked, this, [this, i] { ShowFilterGroup(i); });
+  // One group shows at a time: the buttons are exclusive however they are
+  // pressed (a click, Space, or a screen reader's "Toggle").
+  auto *exclusive = new QButtonGroup(FilteringPanel);
+  QToolButton *order[] = {AlarmsShowButton, RawDataShowButton, GridDataShowButton, HighlightShowButton};
+  for (int i = 0; i < 4; ++i) exclusive->addButton(order[i], i);
+  connect(exclusive, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+    if (on) ShowFilterGroup(i);
+  });
   ShowFilterGroup(0);
 }
 

@@ -61,9 +61,11 @@ class TSearchPanelsForm : public QWidget {
   std::function<TReportSource()> SourceProvider;
   // Whether the account lists can be drawn (default: an active user and a data folder).
   std::function<bool()> HaveDataFolders;
-  // The backup file to save (suggested: a default name) or to load; empty when
-  // cancelled (default: the file dialogs).
-  std::function<QString(bool save, const QString &suggested)> ChooseBackupFile;
+  // Asks for the backup file to save (suggested: a default name) or to load and
+  // hands it to chosen, unless cancelled (default: the file dialogs, opened
+  // without waiting for them, so the button's action returns at once).
+  std::function<void(bool save, const QString &suggested, std::function<void(const QString &path)> chosen)>
+      ChooseBackupFile;
 
   // --- operations -----------------------------------------------------------------
   void SearchToolBarButtonClick();
@@ -174,6 +176,8 @@ class TSearchPanelsForm : public QWidget {
   void StartBackupJob(const QString &title, const QString &failed, TExportJob::TWork work,
                       std::function<void()> done);
   void ShowLoadedTabs(std::vector<TReportTab> tabs);
+  void SaveBackupTo(const QString &chosen);
+  void LoadBackupFrom(const QString &path);
   void UpdateToolButtons();
   QWidget *MessageParent();
   void OnProgress(int done, int count);
