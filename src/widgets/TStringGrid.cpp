@@ -141,6 +141,11 @@ void TStringGrid::SetCell(int col, int row, const QString &text) {
   }
 }
 
+void TStringGrid::RepaintRow(int row) {
+  const int m = FModel->ModelRow(row);
+  if (m >= 0 && ColCount() > 0) emit FModel->dataChanged(FModel->index(m, 0), FModel->index(m, ColCount() - 1));
+}
+
 void TStringGrid::ToggleChecked(int row) {
   if (!FModel->CheckBoxes() || row < 0 || row >= RowCount()) return;
   const bool checked = !Table().Checked(row);

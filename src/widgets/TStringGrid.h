@@ -45,6 +45,9 @@ class TStringGrid : public QTableView {
   QString Cell(int col, int row) const { return FModel->RawText(col, row); }
   QString ShownCell(int col, int row) const { return FModel->ShownText(col, row); }
   void SetCell(int col, int row, const QString &text);
+  // Repaints one table row after its cells were changed in the table directly
+  // (nothing when it is filtered out): only that row's area is drawn again.
+  void RepaintRow(int row);
 
   void SetColumnTitles(const QStringList &titles) { FModel->SetColumnTitles(titles); }
   void SetColumnTitle(int col, const QString &title) { FModel->SetColumnTitle(col, title); }
