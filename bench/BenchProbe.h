@@ -34,6 +34,10 @@ class TProbedApplication : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject *receiver, QEvent *event) override {
     if (FDepth > 0) return QApplication::notify(receiver, event);
+    // Named before delivery: the event may delete its receiver (a deferred delete).
+    const char *className = receiver->metaObject()->className();
+    const QString name = receiver->objectName();
+    const int type = int(event->type());
     ++FDepth;
     const qint64 start = FClock.isValid() ? FClock.nsecsElapsed() : (FClock.start(), 0);
     const bool r = QApplication::notify(receiver, event);
@@ -41,10 +45,8 @@ class TProbedApplication : public QApplication {
     --FDepth;
     if (ms > FLongestMs) {
       FLongestMs = ms;
-      FLongest = QStringLiteral("%1 (%2) event %3 %4 ms")
-                     .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
-                     .arg(int(event->type()))
-                     .arg(ms, 0, 'f', 1);
+      FLongest =
+          QStringLiteral("%1 (%2) event %3 %4 ms").arg(QString::fromLatin1(className), name).arg(type).arg(ms, 0, 'f', 1);
     }
     return r;
   }
@@ -96,7 +98,6 @@ class TUiProbe {
     Close();
     FTimer.stop();
     FPhase.clear();
-    ++FRun;
   }
   // The medians of every run of each phase, with the load average.
   void Summary() const {
@@ -139,7 +140,7 @@ class TUiProbe {
     FRuns[FPhase].push_back(FNow);
     std::printf("probe %s | %s | run %d: longest event %.1f ms wall, %.1f ms UI-thread CPU; busiest %.1f ms CPU; "
                 "%d ticks%s%s\n",
-                qPrintable(FName), qPrintable(FPhase), FRun + 1, FNow.wallMs, FNow.cpuMs, FNow.busiestMs, FNow.ticks,
+                qPrintable(FName), qPrintable(FPhase), int(FRuns[FPhase].size()), FNow.wallMs, FNow.cpuMs, FNow.busiestMs, FNow.ticks,
                 FNow.longestEvent.isEmpty() ? "" : "; longest single event: ", qPrintable(FNow.longestEvent));
     std::fflush(stdout);
   }
@@ -149,7 +150,6 @@ class TUiProbe {
   QElapsedTimer FLastWall;
   double FLastCpu = 0;
   TPhaseFigures FNow;
-  int FRun = 0;
   std::vector<QString> FOrder;
   std::map<QString, std::vector<TPhaseFigures>> FRuns;
 };

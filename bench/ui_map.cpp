@@ -1,6 +1,6 @@
 // The map page under load, in a real web view: 500 live vehicles moved in one
-// call (until the page has run it), each followed by a second of nothing asked
-// (what the machine's load alone costs), with the UI-thread probe's figures
+// call (until the page has run it), each followed by a second in which the
+// page paints and then idles, with the UI-thread probe's figures
 // (BenchProbe.h). Medians of 3 runs. (Replay paths and the 100 k-point track:
 // bench_ui_replay.)
 // Usage: bench_ui_map [vehicles]   default 500. Run under Xvfb (xvfb-run) or
@@ -59,8 +59,9 @@ int main(int argc, char **argv) {
     form.View()->page()->runJavaScript("liveMarkers.size", [&done](const QVariant &) { done = true; });
     bench::RunUntil([&] { return done; }, 60000);
     if (run > 0) moveMs.push_back(t.elapsed());
-    // The same probe while nothing is asked of the page: what the machine's load alone costs.
-    probe.Phase("idle 1 s");
+    // The second after the call: the page paints what it did, then nothing is
+    // asked of it (what the machine's load alone costs).
+    probe.Phase("the second after");
     bench::RunUntil([] { return false; }, 1000);
     probe.Stop();
   }

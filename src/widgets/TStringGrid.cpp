@@ -274,13 +274,13 @@ int TStringGrid::WidthFor(int col, int sampleRows) const {
   return std::min(width, 600);
 }
 
-void TStringGrid::AutoSizeColumn(int col) {
+void TStringGrid::AutoSizeColumn(int col, int sampleRows) {
   if (col < 0 || col >= ColCount() || isColumnHidden(col)) return;
-  setColumnWidth(col, WidthFor(col, 500));
+  setColumnWidth(col, WidthFor(col, sampleRows));
 }
 
-void TStringGrid::AutoSizeColumns() {
-  for (int c = 0; c < ColCount(); ++c) AutoSizeColumn(c);
+void TStringGrid::AutoSizeColumns(int sampleRows) {
+  for (int c = 0; c < ColCount(); ++c) AutoSizeColumn(c, sampleRows);
 }
 
 TStringGrid *TStringGrid::CheckList(const QString &name, const QString &accessible, QWidget *parent) {

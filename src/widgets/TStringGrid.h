@@ -79,8 +79,9 @@ class TStringGrid : public QTableView {
   void SetFontColorHook(TStringGridModel::TFontColorHook hook) { FModel->SetFontColorHook(std::move(hook)); }
   void SetColumnWidth(int col, int width) { setColumnWidth(col, width); }
   // Fits every shown column to its title and the texts of the rows in view (and the first few hundred).
-  void AutoSizeColumns();
-  void AutoSizeColumn(int col);
+  // sampleRows: the first rows measured (besides those in view).
+  void AutoSizeColumns(int sampleRows = 500);
+  void AutoSizeColumn(int col, int sampleRows = 500);
 
   // --- columns, filter, order -----------------------------------------------------------
   void HideColumn(int col) { setColumnHidden(col, true); }

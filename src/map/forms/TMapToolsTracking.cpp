@@ -106,7 +106,9 @@ void TMapToolsForm::RefreshTrackingGridSoon() {
       return;
     }
     TrackingStringGrid->Refresh();
-    TrackingStringGrid->AutoSizeColumns();
+    // Its rows are alike (one per vehicle): a few dozen and those in view
+    // size the columns well, where hundreds would hold the thread for a frame or more.
+    TrackingStringGrid->AutoSizeColumns(40);
   });
 }
 
