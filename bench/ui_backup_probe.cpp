@@ -1,7 +1,6 @@
 // The search window's backup Save and Load of a historical tab of 1 M records:
-// how long each takes and the longest time the user-interface thread is away
-// from its event loop meanwhile (a 10 ms timer records the longest gap between
-// its ticks, wall time and the thread's CPU time).
+// how long each takes and the UI-thread probe's figures meanwhile
+// (BenchProbe.h), three times each.
 // Usage: bench_ui_backup_probe [records]   default 1000000.
 #include <QApplication>
 #include <QComboBox>
@@ -12,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
+#include "BenchProbe.h"
 #include "BenchStats.h"
 #include "BenchRecords.h"
 #include "BenchSearchWindow.h"
@@ -28,34 +27,23 @@ using namespace vantrel;
 
 namespace {
 
-// Runs start() and the event loop until finished is set, with the probe on.
-void Probed(const char *what, const std::function<void()> &start, const bool &finished) {
-  QElapsedTimer sinceTick, whole;
-  double longest = 0, longestCpu = 0, lastCpu = bench::ThreadCpuMs();
-  QTimer probe;
-  probe.setInterval(10);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-    const double now = bench::ThreadCpuMs();
-    longestCpu = std::max(longestCpu, now - lastCpu);
-    lastCpu = now;
-    sinceTick.restart();
-  });
+// Runs start() and the event loop until finished is set, in the probe's phase what.
+void Probed(bench::TUiProbe &probe, const char *what, const std::function<void()> &start, bool &finished) {
+  QElapsedTimer whole;
   whole.start();
-  sinceTick.start();
-  probe.start();
+  finished = false;
+  probe.Phase(what);
   start();
   while (!finished) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  probe.stop();
-  std::printf("%s: %.2f s; UI thread longest gap between 10 ms ticks: %.1f ms wall, %.1f ms CPU\n", what,
-              static_cast<double>(whole.nsecsElapsed()) / 1e9, longest, longestCpu);
+  probe.Stop();
+  std::printf("%s: %.2f s\n", what, static_cast<double>(whole.nsecsElapsed()) / 1e9);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   QTemporaryDir dir;
   bench::WriteTenSecondRecords(bench::MakeOneTrackerAccount(dir.path()) + "/trk_t1", n);
@@ -89,13 +77,14 @@ int main(int argc, char **argv) {
     if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) box->accept();
   });
   closer.start(50);
-  Probed(
-      "save", [&] { form->SaveToolBarButtonClick(); }, finished);
-  std::printf("file: %.1f MB\n", static_cast<double>(QFileInfo(path).size()) / 1048576.0);
-  finished = false;
-  Probed(
-      "load", [&] { form->LoadToolBarButtonClick(); }, finished);
-  const TReportTabPage *page = form->TabOf("t1");
-  std::printf("loaded: %d records\n", page ? page->DataRowCount() : 0);
+  bench::TUiProbe probe(QStringLiteral("backup %1 records").arg(n));
+  for (int run = 0; run < 3; ++run) {
+    Probed(probe, "save", [&] { form->SaveToolBarButtonClick(); }, finished);
+    std::printf("file: %.1f MB\n", static_cast<double>(QFileInfo(path).size()) / 1048576.0);
+    Probed(probe, "load", [&] { form->LoadToolBarButtonClick(); }, finished);
+    const TReportTabPage *page = form->TabOf("t1");
+    std::printf("loaded: %d records\n", page ? page->DataRowCount() : 0);
+  }
+  probe.Summary();
   return 0;
 }

@@ -3,9 +3,7 @@
 // worker asks every 10 s, and each answer is drawn into the tracking grid and
 // onto the page. Per round (every vehicle drawn once): the round's time from
 // its first request to its last vehicle drawn, the user-interface thread's processor time
-// during it, and a 10 ms timer's lateness on that thread (the sum of its gaps
-// beyond 10 ms, and the longest gap; on 2 cores shared with the web engine's
-// processes this includes time the thread was waiting for a core).
+// during it, and the UI-thread probe's figures of each round (BenchProbe.h).
 // Usage: bench_ui_live_tracking [trackers] [rounds]   defaults 500 and 3. Run
 // under Xvfb (xvfb-run) or offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
 #include <QApplication>
@@ -24,8 +22,9 @@
 #include <functional>
 #include <vector>
 
-#include "BenchStats.h"
 #include "BenchMapWindow.h"
+#include "BenchProbe.h"
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "SimHttp.h"
 #include "map/TLiveTracking.h"
@@ -57,7 +56,7 @@ class TCountingMap : public bench::TPassingMap {
 
 int main(int argc, char **argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   const int count = argc > 1 ? std::atoi(argv[1]) : 500;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   QTemporaryDir dir;
@@ -100,65 +99,53 @@ int main(int argc, char **argv) {
   map.Wanted = ids.size();
   TLiveTracking live(map, CurrentLanguageTexts());
   for (const QString &id : ids) live.Check(id);
-  // The probe: busy time (gaps beyond its 10 ms) and the longest gap of the round.
   QElapsedTimer clock;
   map.Clock = &clock;
-  qint64 last = 0, longest = 0, busy = 0;
-  // The round starts with its first live request (the host counts them).
-  int requestsBefore = 0;
-  qint64 firstRequest = -1;
-  QTimer probe;
-  probe.setInterval(10);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed(), gap = now - last;
-    if (firstRequest < 0 && server->LiveRequests() > requestsBefore) firstRequest = now;
-    longest = std::max(longest, gap);
-    busy += std::max<qint64>(0, gap - 10);
-    last = now;
-  });
-  std::vector<double> roundMs, busyMs, longestMs, cpuMs;
+  bench::TUiProbe probe(QStringLiteral("live tracking %1 units").arg(ids.size()));
+  std::vector<double> roundMs, cpuMs;
   live.Play();
   for (int r = 0; r <= rounds; ++r) {  // round 0 warms up (page pictures, first rows)
     map.Units.clear();
     clock.start();
-    last = longest = busy = 0;
-    requestsBefore = server->LiveRequests();
-    firstRequest = -1;
+    // The round starts with its first live request (the host counts them).
+    const int requestsBefore = server->LiveRequests();
+    qint64 firstRequest = -1;
     const double cpuBefore = bench::ThreadCpuMs();
-    probe.start();
-    if (!bench::RunUntil([&] { return map.Units.size() >= ids.size(); }, 60000)) {
+    probe.Phase(r == 0 ? "first round" : "round");
+    if (!bench::RunUntil(
+            [&] {
+              if (firstRequest < 0 && server->LiveRequests() > requestsBefore) firstRequest = clock.elapsed();
+              return map.Units.size() >= ids.size();
+            },
+            60000, 5)) {
       std::printf("round %d: only %lld of %lld vehicles drawn\n", r, static_cast<long long>(map.Units.size()),
                   static_cast<long long>(ids.size()));
       return 1;
     }
-    probe.stop();
+    probe.Stop();
     const qint64 ms = map.LastDrawn - std::max<qint64>(firstRequest, 0);
     const double cpu = bench::ThreadCpuMs() - cpuBefore;
-    std::printf("round %d: %lld ms, UI thread processor time %.0f ms, timer late %lld ms in all, longest gap %lld ms "
-                "(load %s)\n",
-                r, static_cast<long long>(ms), cpu, static_cast<long long>(busy), static_cast<long long>(longest),
+    std::printf("round %d: %lld ms, UI thread processor time %.0f ms (load %s)\n", r, static_cast<long long>(ms), cpu,
                 qPrintable(bench::LoadAverage()));
     if (r == 0) continue;
     roundMs.push_back(ms);
-    busyMs.push_back(busy);
     cpuMs.push_back(cpu);
-    longestMs.push_back(longest);
   }
   live.Stop();
   // What the waiting costs by itself once tracking has stopped: the probe,
   // this loop's checks and the idle page, for as long as a round lasts (it is
   // part of every round's figure).
   {
-    clock.start();
     const double before = bench::ThreadCpuMs();
-    probe.start();
+    probe.Phase("idle after stopping");
     bench::RunUntil([] { return false; }, 10000);
-    probe.stop();
+    probe.Stop();
     std::printf("idle for 10 s after stopping: UI thread processor time %.0f ms\n", bench::ThreadCpuMs() - before);
   }
   std::printf("median of %d rounds: round %.0f ms (budget 2000), UI thread processor time %.0f ms per round "
-              "(budget 200), its timer late %.0f ms in all, longest gap %.0f ms (budget 50)\n",
-              rounds, bench::Median(roundMs), bench::Median(cpuMs), bench::Median(busyMs), bench::Median(longestMs));
+              "(budget 200)\n",
+              rounds, bench::Median(roundMs), bench::Median(cpuMs));
+  probe.Summary();
   QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
   serverThread.quit();
   serverThread.wait();

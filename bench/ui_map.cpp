@@ -1,7 +1,8 @@
 // The map page under load, in a real web view: 500 live vehicles moved in one
-// call (until the page has run it), with the longest time the user-interface
-// thread is away from its event loop (a 10 ms timer records the longest gap
-// between ticks). Medians of 3 runs. (Replay paths: bench_ui_replay.)
+// call (until the page has run it), each followed by a second in which the
+// page paints and then idles, with the UI-thread probe's figures
+// (BenchProbe.h). Medians of 3 runs. (Replay paths and the 100 k-point track:
+// bench_ui_replay.)
 // Usage: bench_ui_map [vehicles]   default 500. Run under Xvfb (xvfb-run) or
 // offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
 #include <QApplication>
@@ -17,8 +18,9 @@
 #include <functional>
 #include <vector>
 
-#include "BenchStats.h"
 #include "BenchMapWindow.h"
+#include "BenchProbe.h"
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/forms/TMapToolsForm.h"
@@ -27,38 +29,9 @@
 
 using namespace vantrel;
 
-namespace {
-
-// The longest gap between the ticks of a 10 ms timer while it runs.
-struct TProbe {
-  QTimer timer;
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  TProbe() {
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      const qint64 now = clock.elapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-  }
-  void Start() {
-    longest = 0;
-    clock.start();
-    last = 0;
-    timer.start();
-  }
-  qint64 Stop() {
-    timer.stop();
-    return longest;
-  }
-};
-
-}  // namespace
-
 int main(int argc, char **argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   const int vehicles = argc > 1 ? std::atoi(argv[1]) : 500;
   QTemporaryDir dir;
   AppSettings.AppPath = dir.path() + "/";
@@ -67,17 +40,8 @@ int main(int argc, char **argv) {
   TMapPageHost *host = form.Host();
   std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
 
-  TProbe probe;
-  // The same probe while nothing is asked of the page: what the machine's load alone costs.
-  std::vector<double> idleGap;
-  for (int run = 0; run < 3; ++run) {
-    probe.Start();
-    QElapsedTimer idle;
-    idle.start();
-    bench::RunUntil([&] { return idle.elapsed() >= 1000; }, 2000);
-    idleGap.push_back(probe.Stop());
-  }
-  std::vector<double> moveMs, moveGap;
+  bench::TUiProbe probe(QStringLiteral("map %1 live markers").arg(vehicles));
+  std::vector<double> moveMs;
   for (int run = 0; run < 4; ++run) {
     QJsonArray items;
     for (int v = 0; v < vehicles; ++v) {
@@ -88,23 +52,22 @@ int main(int argc, char **argv) {
     }
     bool done = false;
     QElapsedTimer t;
-    probe.Start();
+    // The first run places the markers; later runs move them.
+    probe.Phase(run > 0 ? "moving" : "placing");
     t.start();
     host->RunPageCall("get_realtimeTrackers", QJsonArray{QJsonValue(items)});
     form.View()->page()->runJavaScript("liveMarkers.size", [&done](const QVariant &) { done = true; });
     bench::RunUntil([&] { return done; }, 60000);
-    if (run > 0) {  // the first run places the markers; later runs move them
-      moveMs.push_back(t.elapsed());
-      moveGap.push_back(probe.Stop());
-    } else {
-      probe.Stop();
-    }
+    if (run > 0) moveMs.push_back(t.elapsed());
+    // The second after the call: the page paints what it did, then nothing is
+    // asked of it (what the machine's load alone costs).
+    probe.Phase("the second after");
+    bench::RunUntil([] { return false; }, 1000);
+    probe.Stop();
   }
-  std::printf(
-      "%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f), longest UI-thread gap %.0f ms\n",
-      vehicles, bench::Median(moveMs), moveMs[0], moveMs[1], moveMs[2], bench::Median(moveGap));
-  std::printf("idle, 1 s: longest UI-thread gap median %.0f ms (runs %.0f %.0f %.0f)\n", bench::Median(idleGap), idleGap[0],
-              idleGap[1], idleGap[2]);
+  std::printf("%d live markers moved in one call: median %.0f ms (runs %.0f %.0f %.0f)\n", vehicles,
+              bench::Median(moveMs), moveMs[0], moveMs[1], moveMs[2]);
+  probe.Summary();
   std::printf("load average after: %s\n", qPrintable(bench::LoadAverage()));
   std::printf("console errors: %d\n", host->ConsoleErrors());
   delete form.BrowserPanel;

@@ -1,11 +1,10 @@
 // Tracking replay through the real map window: a vehicle of N records is
 // replayed (OK) and its path timed from OK until the page says every point is
-// in; then it plays at 100 ms a step for a few seconds. Reported per size, as
-// the median of the runs: the path's time on screen, the longest and median
-// tick (slider step to grid row written, on the user-interface thread), and a
-// 10 ms probe timer's longest gap over the whole run (the longest event the
-// thread ran; on 2 cores shared with the web engine this includes waiting for
-// a core).
+// in; then it plays at 100 ms a step for a few seconds and is cleared. Reported
+// per size, as the median of the runs: the path's time on screen, the longest
+// and median tick (slider step to grid row written, on the user-interface
+// thread), and the UI-thread probe's figures of the phases drawing, playing and
+// clearing (BenchProbe.h).
 // Usage: bench_ui_replay [points ...]   default 100000 1000000, 3 runs each.
 // Run under Xvfb (xvfb-run) or offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
 #include <QApplication>
@@ -19,8 +18,9 @@
 #include <functional>
 #include <vector>
 
-#include "BenchStats.h"
 #include "BenchMapWindow.h"
+#include "BenchProbe.h"
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "map/TMapPageHost.h"
 #include "map/TTrackingReplay.h"
@@ -76,7 +76,7 @@ class TTimingMap : public bench::TPassingMap {
 
 int main(int argc, char **argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 1000000};
@@ -103,39 +103,17 @@ int main(int argc, char **argv) {
   QObject::connect(&replay, &TTrackingReplay::PositionChanged, [&] { map.Tick.start(); });
   int added = -1;
   QObject::connect(form.Host(), &TMapPageHost::ReplayAdded, [&](int, int points) { added = points; });
-  // The probe: the longest gap between its ticks.
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int phase = 0;  // 0 drawing, 1 playing, 2 clearing
-  qint64 phaseLongest[3] = {};
-  QTimer probe;
-  probe.setInterval(10);
-  double lastCpu = 0, busiest = 0;  // the thread's processor time in its busiest gap
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    const double cpu = bench::ThreadCpuMs();
-    longest = std::max(longest, now - last);
-    phaseLongest[phase] = std::max(phaseLongest[phase], now - last);
-    busiest = std::max(busiest, cpu - lastCpu);
-    last = now;
-    lastCpu = cpu;
-  });
-  probe.start();
-
   for (const int n : sizes) {
     const TReplaySource vehicle = Vehicle(n);
-    std::vector<double> screenMs, tickMax, tickMedian, longestMs;
+    bench::TUiProbe probe(QStringLiteral("replay %1 points").arg(n));
+    std::vector<double> screenMs, tickMax, tickMedian;
     for (int run = 0; run < Runs; ++run) {
       replay.Load({vehicle});
       replay.SetSpeed(3);
       added = -1;
       map.TickMs.clear();
-      clock.start();
-      last = longest = 0;
-      lastCpu = bench::ThreadCpuMs(), busiest = 0;
       longestScript = 0, scripts = 0;
-      phase = 0;
-      std::fill(std::begin(phaseLongest), std::end(phaseLongest), 0);
+      probe.Phase("drawing");
       QElapsedTimer onScreen;
       onScreen.start();
       replay.Build({0}, [] { return QRgb(0xD02020); });
@@ -145,28 +123,25 @@ int main(int argc, char **argv) {
       }
       screenMs.push_back(double(onScreen.elapsed()));
       replay.SetSpeed(0);
-      phase = 1;
+      probe.Phase("playing");
       replay.PlayAll();
       bench::RunUntil([] { return false; }, 3000, 5);
-      phase = 2;
+      probe.Phase("clearing");
       replay.Clear();
       bench::RunUntil([] { return false; }, 300, 5);  // the page lets the path go
-      longestMs.push_back(double(longest));
+      probe.Stop();
       tickMax.push_back(map.TickMs.empty() ? 0 : *std::max_element(map.TickMs.begin(), map.TickMs.end()));
       tickMedian.push_back(bench::Median(map.TickMs));
       std::printf(
-          "  run %d: %d points drawn (%d in the page) in %.0f ms; %zu ticks, longest %.2f ms; longest event %lld ms "
-          "(drawing %lld, playing %lld, clearing %lld); busiest gap %.0f ms of processor time; %zu statements, "
+          "  run %d: %d points drawn (%d in the page) in %.0f ms; %zu ticks, longest %.2f ms; %zu statements, "
           "the longest handed over in %.1f ms\n",
-          run + 1, n, added, screenMs.back(), map.TickMs.size(), tickMax.back(), static_cast<long long>(longest),
-          static_cast<long long>(phaseLongest[0]), static_cast<long long>(phaseLongest[1]),
-          static_cast<long long>(phaseLongest[2]), busiest, scripts, longestScript);
+          run + 1, n, added, screenMs.back(), map.TickMs.size(), tickMax.back(), scripts, longestScript);
     }
-    std::printf(
-        "%d points: on screen %.0f ms, tick longest %.2f ms (median %.2f ms), longest event %.0f ms "
-        "(medians of %d); RSS %.0f MB; load average %s\n",
-        n, bench::Median(screenMs), bench::Median(tickMax), bench::Median(tickMedian), bench::Median(longestMs), Runs,
-        bench::RssMB(), qPrintable(bench::LoadAverage()));
+    std::printf("%d points: on screen %.0f ms (budget 2000), tick longest %.2f ms (median %.2f ms), medians of %d; "
+                "RSS %.0f MB; load average %s\n",
+                n, bench::Median(screenMs), bench::Median(tickMax), bench::Median(tickMedian), Runs, bench::RssMB(),
+                qPrintable(bench::LoadAverage()));
+    probe.Summary();
   }
   return 0;
 }

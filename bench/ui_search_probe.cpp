@@ -1,7 +1,7 @@
-// The search window over one tracker holding 1 M records: the longest time
-// the user-interface thread is away from its event loop while the search
-// runs on its worker (a 10 ms timer records the longest gap between ticks),
-// and how long a page turn of the resulting historical tab takes.
+// The search window over one tracker holding 1 M records: the UI-thread
+// probe's figures (BenchProbe.h) while the search runs on its worker, how long
+// a page turn of the resulting historical tab takes, and the probe's figures
+// of page turns clicked one per event.
 // Usage: bench_ui_search_probe [records]   default 1000000.
 #include <QApplication>
 #include <QComboBox>
@@ -13,10 +13,11 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "BenchProbe.h"
 #include "BenchStats.h"
+#include "BenchWait.h"
 #include "app/TMainForm.h"
 #include "reports/forms/TSearchPanelsForm.h"
 #include "storage/Schemas.h"
@@ -30,7 +31,7 @@ using namespace vantrel;
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   QTemporaryDir dir;
   const QString account = bench::MakeOneTrackerAccount(dir.path());
@@ -52,39 +53,21 @@ int main(int argc, char **argv) {
   form->DateTimePickerFrom->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
   form->DateTimePickerTo->setDateTime(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
 
-  // The probe: the longest gap between ticks of a 10 ms timer on this thread.
-  QElapsedTimer sinceTick, whole;
-  double longest = 0, longestCpu = 0, lastCpu = 0;
-  int ticks = 0;
-  auto threadMs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-  };
-  QTimer probe;
-  probe.setInterval(10);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-    const double now = threadMs();
-    longestCpu = std::max(longestCpu, now - lastCpu);
-    lastCpu = now;
-    sinceTick.restart();
-    ++ticks;
-  });
+  bench::TUiProbe probe(QStringLiteral("search %1 records").arg(n));
   bool done = false;
   QObject::connect(form, &TSearchPanelsForm::SearchFinished, [&] { done = true; });
-  whole.start();
-  sinceTick.start();
-  lastCpu = threadMs();
-  probe.start();
-  form->SearchToolBarButtonClick();
-  while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  probe.stop();
-  TReportTabPage *page = form->TabOf("t1");
-
-  std::printf(
-      "search: %.2f s, %d rows; UI thread longest gap between 10 ms ticks: %.1f ms wall, %.1f ms CPU (%d ticks)\n",
-      whole.nsecsElapsed() / 1e9, page ? page->DataRowCount() : 0, longest, longestCpu, ticks);
+  TReportTabPage *page = nullptr;
+  for (int run = 0; run < 3; ++run) {  // each search replaces the tabs of the one before
+    QElapsedTimer whole;
+    whole.start();
+    done = false;
+    probe.Phase("search");
+    form->SearchToolBarButtonClick();
+    while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probe.Stop();
+    page = form->TabOf("t1");
+    std::printf("search: %.2f s, %d rows\n", whole.nsecsElapsed() / 1e9, page ? page->DataRowCount() : 0);
+  }
   if (!page) return 1;
 
   // Page turns: the time from the click until its events are processed, as wall
@@ -94,11 +77,11 @@ int main(int argc, char **argv) {
   auto turn = [&](QToolButton *b) {
     QElapsedTimer t;
     t.start();
-    const double c = threadMs();
+    const double c = bench::ThreadCpuMs();
     b->click();
     QApplication::processEvents();
     turns.push_back(t.nsecsElapsed() / 1e6);
-    cpu.push_back(threadMs() - c);
+    cpu.push_back(bench::ThreadCpuMs() - c);
   };
   page->PagerLimitCount->setCurrentText("50");
   for (int i = 0; i < 100; ++i) turn(page->PagerNext);
@@ -110,5 +93,20 @@ int main(int argc, char **argv) {
               page->DataRowCount(), bench::Median(turns), turns[turns.size() * 9 / 10], turns.back(), turns.size());
   std::sort(cpu.begin(), cpu.end());
   std::printf("page turns, UI thread CPU time: median %.2f ms, longest %.2f ms\n", bench::Median(cpu), cpu.back());
+  // The same turns as the user makes them, one click per event, with the probe on.
+  for (int run = 0; run < 3; ++run) {
+    probe.Phase("page turns");
+    for (int i = 0; i < 20; ++i) {
+      QToolButton *b = i < 10 ? page->PagerNext : page->PagerPrev;
+      QTimer::singleShot(0, b, &QToolButton::click);
+      bench::RunUntil([] { return false; }, 30, 5);
+    }
+    QTimer::singleShot(0, page->PagerLast, &QToolButton::click);
+    bench::RunUntil([] { return false; }, 30, 5);
+    QTimer::singleShot(0, page->PagerFirst, &QToolButton::click);
+    bench::RunUntil([] { return false; }, 30, 5);
+    probe.Stop();
+  }
+  probe.Summary();
   return 0;
 }

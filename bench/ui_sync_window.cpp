@@ -3,7 +3,7 @@
 //   bench_ui_sync_window sync HOME           a round started from the window against the tracking
 //                                            service HOME's settings point at (vantrel-sim seed + key),
 //                                            signed in as admin/demo of "Falcon Logistics"; reports the
-//                                            UI thread's longest gap between 10 ms probe ticks.
+//                                            UI-thread probe's figures of the round (BenchProbe.h).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchProbe.h"
 #include "app/TMainForm.h"
 #include "shell/ShellSteps.h"
 #include "storage/Schemas.h"
@@ -29,37 +30,6 @@
 using namespace vantrel;
 
 namespace {
-
-// Times every event the UI thread delivers, to name the longest one.
-class TTimedApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject *receiver, QEvent *event) override {
-    if (FDepth++ > 0 || !Timing) {
-      const bool r = QApplication::notify(receiver, event);
-      --FDepth;
-      return r;
-    }
-    QElapsedTimer t;
-    t.start();
-    const bool r = QApplication::notify(receiver, event);
-    const qint64 ms = t.elapsed();
-    if (ms > LongestMs) {
-      LongestMs = ms;
-      Longest = QStringLiteral("%1 (%2) event %3")
-                    .arg(receiver->metaObject()->className(), receiver->objectName())
-                    .arg(static_cast<int>(event->type()));
-    }
-    --FDepth;
-    return r;
-  }
-  bool Timing = false;
-  qint64 LongestMs = 0;
-  QString Longest;
-
- private:
-  int FDepth = 0;
-};
 
 struct TWindows {
   TMainForm *Main;
@@ -147,32 +117,19 @@ int Sync(const QString &homeFolder) {
 
   qint64 records = 0;
   QObject::connect(&w.Sync->Session(), &TSyncSession::RecordsWritten, [&](int, qint64 rows) { records += rows; });
-  QElapsedTimer probe, total;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setInterval(10);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = probe.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  QElapsedTimer total;
+  bench::TUiProbe probe(QStringLiteral("synchronisation window"));
   QEventLoop done;
   QObject::connect(&w.Sync->Session(), &TSyncSession::AfterSync, &done, &QEventLoop::quit, Qt::QueuedConnection);
-  auto *app = static_cast<TTimedApplication *>(qApp);
-  app->Timing = true;
-  probe.start();
   total.start();
-  tick.start();
+  probe.Phase("round");
   w.Main->btnSync->click();
   done.exec();
-  tick.stop();
-  app->Timing = false;
-  std::printf(
-      "round from the window: %lld records, %d trackers listed, %.1f s; UI thread's longest gap %lld ms "
-      "(10 ms probe)\n",
-      static_cast<long long>(records), w.Sync->SyncStringGrid->RowCount(), total.elapsed() / 1000.0,
-      static_cast<long long>(longest));
-  std::printf("longest single event: %lld ms, %s\n", static_cast<long long>(app->LongestMs), qPrintable(app->Longest));
+  probe.Stop();
+  std::printf("round from the window: %lld records, %d trackers listed, %.1f s; load average %s\n",
+              static_cast<long long>(records), w.Sync->SyncStringGrid->RowCount(), total.elapsed() / 1000.0,
+              qPrintable(bench::LoadAverage()));
+  probe.Summary();
   w.Sync->StopForExit();
   delete w.Main;
   RunExitSteps();
@@ -182,7 +139,7 @@ int Sync(const QString &homeFolder) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  TTimedApplication app(argc, argv);
+  bench::TProbedApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.value(1) == "redraw") return Redraw(args.value(2, "10000").toInt());
   if (args.value(1) == "sync" && args.size() > 2) return Sync(args[2]);

@@ -631,20 +631,44 @@ function replayImage(image, speed, limit) {
   const state = s > 2 ? (s <= l ? '_driver' : '_alarm') : '_stop';
   return 'icon_' + String(image) + state + '.png';
 }
+function replayMarkerParts() {
+  const box = document.createElement('div');
+  box.className = 'vehicle';
+  const label = textElement('div', 'replay-label', '');
+  const body = document.createElement('div');
+  body.className = 'replay-body';
+  const img = imageElement('', '');
+  body.appendChild(img);
+  box.append(label, body);
+  return { box: box, label: label, body: body, img: img, shown: {} };
+}
+// The replay's vehicle at a point of its path. A playing replay moves it
+// every step, so it is moved and redrawn in place: only what changed is
+// touched (position, label, heading, picture), nothing is built anew.
 function addMarkerTrackingReplay(pointIndex, replayIndex, labelText, direction, speed, limit, image, follow) {
   const replay = replayAt(replayIndex);
   const p = replay.points[num(pointIndex, 'point index')];
   if (!p) throw new Error('no point ' + pointIndex);
-  const box = document.createElement('div');
-  box.className = 'vehicle';
-  box.appendChild(textElement('div', 'replay-label', labelText));
-  const body = document.createElement('div');
-  body.className = 'replay-body';
-  body.style.transform = 'rotate(' + num(direction, 'direction') + 'deg)';
+  const rotation = 'rotate(' + num(direction, 'direction') + 'deg)';
+  let marker = replay.markers.length ? replay.markers[replay.markers.length - 1] : null;
+  if (!marker) {
+    const parts = replayMarkerParts();
+    marker = L.marker(p, { icon: vehicleIcon(parts.box), keyboard: false });
+    marker.parts = parts;
+    replay.markers.push(marker);
+  } else if (!marker.getLatLng().equals(p)) {
+    marker.setLatLng(p);
+  }
+  const parts = marker.parts, shown = parts.shown;
+  if (shown.label !== String(labelText)) parts.label.textContent = shown.label = String(labelText);
+  if (shown.rotation !== rotation) parts.body.style.transform = shown.rotation = rotation;
   const src = imagePath('car', replayImage(image, speed, limit));
-  body.appendChild(imageElement(src, '', vehicleFallback(src)));
-  box.appendChild(body);
-  replay.markers.push(L.marker(p, { icon: vehicleIcon(box), keyboard: false }).addTo(map));
+  if (shown.src !== src) {
+    shown.src = src;
+    parts.img.dataset.fallback = vehicleFallback(src);
+    parts.img.src = src;
+  }
+  if (!map.hasLayer(marker)) marker.addTo(map);
   if (String(follow) === '1') map.panTo(p);
 }
 function deleteMarkersTrackingReplay(index) { remove(replayAt(index).markers); }

@@ -79,14 +79,14 @@ void TLiveTracking::DrawResults() {
   const std::vector<TGFObj> geofences = FMap.CheckedGeofences();
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   QJsonArray vehicles;
+  TTrackingRows rows(FMap.TrackingRowCount(), [this](int at) { return FMap.TrackingCell(4, at); });
   for (const TLiveResult &r : results) {
     // A failed request leaves the vehicle as it was; an answer for a tracker
     // unchecked meanwhile is dropped.
     if (!r.answer || !FBatches.Ids().contains(r.id)) continue;
     const TLiveRow row = BuildLiveRow(*r.answer, geofences, now, FLang);
-    const int target =
-        TrackingRowIndex(FMap.TrackingRowCount(), [&](int at) { return FMap.TrackingCell(4, at); }, row.unit);
-    const int written = FMap.WriteTrackingRow(target, row.cells);
+    const int written = FMap.WriteTrackingRow(rows.Find(row.unit), row.cells);
+    rows.Written(written, row.unit);
     const bool follow = FMap.TrackingRowFollowed(written);
     vehicles.append(QJsonArray{row.unit, row.lat, row.lng, row.vehicle, row.icons.vehicle, row.icons.alarm, row.heading,
                                follow ? QStringLiteral("1") : QStringLiteral("0")});

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QtDebug>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace vantrel {
@@ -73,8 +74,11 @@ QString PageCallScript(const QString &function, const QJsonArray &args) {
   return script;
 }
 
-// What one pass of the event loop sends at most (characters of statements).
-constexpr qsizetype PassBudget = 30000;
+// One pass of the event loop spends at most this long sending (a third of a
+// frame: the pass also paints, and the page's process shares the cores).
+constexpr qint64 PassBudgetNs = 5'000'000;
+// The first part of a path, before the pace of reading and writing one is known.
+constexpr int FirstPartPoints = 500;
 
 struct TMapPageHost::TReplayParts {
   TReplayProducer next;
@@ -82,10 +86,10 @@ struct TMapPageHost::TReplayParts {
   int pointsPerPart = 1000;
   bool first = true;
 
-  // The next part's statement; done once every point is sent.
-  QString Next(bool &done) {
+  // The next part's statement, of at most maxPoints points; done once every point is sent.
+  QString Next(int maxPoints, bool &done) {
     QJsonArray points, speeds;
-    done = !next(pointsPerPart, points, speeds);
+    done = !next(std::min(maxPoints, pointsPerPart), points, speeds);
     const QString script = first ? PageCallScript("addTrackingReplayArray", {points, speeds, colour, done})
                                  : PageCallScript("appendTrackingReplayArray", {points, speeds, done});
     first = false;
@@ -93,7 +97,8 @@ struct TMapPageHost::TReplayParts {
   }
 };
 
-TMapPageHost::TMapPageHost(QObject *parent) : QObject(parent) {}
+TMapPageHost::TMapPageHost(QObject *parent)
+    : QObject(parent), FSlicer(PassBudgetNs, FirstPartPoints, std::numeric_limits<int>::max()) {}
 
 void TMapPageHost::RunPageCall(const QString &function, const QJsonArray &args) {
   Enqueue({PageCallScript(function, args), nullptr});
@@ -141,20 +146,21 @@ void TMapPageHost::Enqueue(TOutgoing item) {
 }
 
 void TMapPageHost::Drain() {
-  qsizetype budget = PassBudget;
-  while (FReady && !FOutgoing.empty() && budget > 0) {
+  FSlicer.StartSlice();
+  while (FReady && !FOutgoing.empty() && FSlicer.TimeLeft()) {
     TOutgoing &front = FOutgoing.front();
     if (!front.replay) {
-      budget -= front.script.size();
       Send(front.script);
       FOutgoing.pop_front();
+      FSlicer.PieceDone(0);
       continue;
     }
     bool done = true;
     try {
-      const QString script = front.replay->Next(done);
-      budget -= script.size();
-      Send(script);
+      // Parts sized by time: as many points as the pace measured so far fits in what is left of the pass.
+      const int points = std::min(FSlicer.NextPiece(), front.replay->pointsPerPart);
+      Send(front.replay->Next(points, done));
+      FSlicer.PieceDone(points);
     } catch (const std::exception &e) {
       // Runs from the event loop: a path that cannot be written ends here, the rest goes on.
       qWarning().noquote() << "map page: replay path dropped:" << e.what();

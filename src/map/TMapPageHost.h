@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "Units/TTimeSlicer.h"
+
 namespace vantrel {
 
 // Builds the statement that calls a page function. The name must be a page
@@ -31,18 +33,19 @@ class TMapPageHost : public QObject {
   // and sent, in order, once it is. Throws as PageCallScript.
   void RunPageCall(const QString &function, const QJsonArray &args = {});
   // A replay path ([lat0, lng0, lat1, lng1, ...]) with one speed per point,
-  // of any length: sent as numbers in parts of pointsPerPart points
-  // (addTrackingReplayArray, then appendTrackingReplayArray), a few parts per
-  // pass of the event loop, so the user-interface thread never waits long on
-  // a long track. Calls made meanwhile follow it in order. Throws
+  // of any length: sent as numbers in parts (addTrackingReplayArray, then
+  // appendTrackingReplayArray) sized by time, so that each pass of the event
+  // loop sends for a few milliseconds at most and the user-interface thread
+  // never waits long on a long track; no part holds more than pointsPerPart
+  // points. Calls made meanwhile follow it in order. Throws
   // std::invalid_argument (nothing sent) when the lists are not finite
   // numbers of matching lengths.
   void SendTrackingReplay(const QJsonArray &points, const QJsonArray &speeds, const QString &colour,
-                          int pointsPerPart = 1000);
+                          int pointsPerPart = 100000);
   // The same, the path read a part at a time as it goes: next appends up to
   // maxPoints points and their speeds, and says whether more follow.
   using TReplayProducer = std::function<bool(int maxPoints, QJsonArray &points, QJsonArray &speeds)>;
-  void SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart = 1000);
+  void SendTrackingReplay(TReplayProducer next, const QString &colour, int pointsPerPart = 100000);
   // Last value the page gave a mirrored hidden field ("" when none, or after a reload).
   QString ReadPageValue(const QString &name) const { return FFields.value(name); }
 
@@ -82,6 +85,7 @@ class TMapPageHost : public QObject {
   void Enqueue(TOutgoing item);
   void Drain();
 
+  TTimeSlicer FSlicer;  // one pass of sending
   bool FReady = false;
   bool FDrainPosted = false;
   std::deque<TOutgoing> FOutgoing;

@@ -80,7 +80,7 @@ void TTrackingReplay::Draw(int k, TStrip &s) {
   const TResultGrid &g = *o.data;
   const int record = g.DataRow(s.position);
   const auto cell = [&](TField f) { return o.Defs.Has(f) ? g.Rows.Cell(o.Defs.Col(f), record) : QString(); };
-  FMap.PageCall(QStringLiteral("deleteMarkersTrackingReplay"), {k - 1});
+  // The page moves the vehicle's marker in place (a step touches only what changed).
   FMap.PageCall(QStringLiteral("addMarkerTrackingReplay"),
                 {s.position, k - 1, o.VehicleReg, NumberOr0(cell(TField::direction)), NumberOr0(cell(TField::speed)),
                  NumberOr0(o.SpeedLimit), o.Image, follow ? QStringLiteral("1") : QStringLiteral("0")});

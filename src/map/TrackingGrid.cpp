@@ -19,13 +19,27 @@ TTrackingCells TrackingGridTitles(const TLangText &lang) {
 }
 
 int TrackingRowIndex(int dataRows, const std::function<QString(int row)> &unitOf, const QString &unit) {
-  int empty = -1;
+  return TTrackingRows(dataRows, unitOf).Find(unit);
+}
+
+TTrackingRows::TTrackingRows(int dataRows, const std::function<QString(int row)> &unitOf) {
+  FRows.reserve(dataRows);
   for (int r = 1; r <= dataRows; ++r) {
     const QString u = unitOf(r);
-    if (u == unit) return r;
-    if (empty < 0 && u.isEmpty()) empty = r;
+    if (u.isEmpty()) FEmpty.insert(r);
+    else if (!FRows.contains(u)) FRows.insert(u, r);
   }
-  return empty;
+}
+
+int TTrackingRows::Find(const QString &unit) const {
+  if (const auto it = FRows.constFind(unit); it != FRows.cend()) return *it;
+  return FEmpty.empty() ? -1 : *FEmpty.begin();
+}
+
+void TTrackingRows::Written(int row, const QString &unit) {
+  if (unit.isEmpty()) return void(FEmpty.insert(row));
+  FEmpty.erase(row);
+  if (!FRows.contains(unit)) FRows.insert(unit, row);
 }
 
 int TrackingRowOfUnit(const ITrackingMap &map, const QString &unit) {

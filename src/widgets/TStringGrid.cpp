@@ -144,6 +144,11 @@ void TStringGrid::SetCell(int col, int row, const QString &text) {
   }
 }
 
+void TStringGrid::RepaintRow(int row) {
+  const int m = FModel->ModelRow(row);
+  if (m >= 0 && ColCount() > 0) emit FModel->dataChanged(FModel->index(m, 0), FModel->index(m, ColCount() - 1));
+}
+
 void TStringGrid::ToggleChecked(int row) {
   if (!FModel->CheckBoxes() || row < 0 || row >= RowCount()) return;
   const bool checked = !Table().Checked(row);
@@ -283,13 +288,13 @@ int TStringGrid::WidthFor(int col, int sampleRows) const {
   return std::min(width, 600);
 }
 
-void TStringGrid::AutoSizeColumn(int col) {
+void TStringGrid::AutoSizeColumn(int col, int sampleRows) {
   if (col < 0 || col >= ColCount() || isColumnHidden(col)) return;
-  setColumnWidth(col, WidthFor(col, 500));
+  setColumnWidth(col, WidthFor(col, sampleRows));
 }
 
-void TStringGrid::AutoSizeColumns() {
-  for (int c = 0; c < ColCount(); ++c) AutoSizeColumn(c);
+void TStringGrid::AutoSizeColumns(int sampleRows) {
+  for (int c = 0; c < ColCount(); ++c) AutoSizeColumn(c, sampleRows);
 }
 
 TStringGrid *TStringGrid::CheckList(const QString &name, const QString &accessible, QWidget *parent) {

@@ -45,6 +45,9 @@ class TStringGrid : public QTableView {
   QString Cell(int col, int row) const { return FModel->RawText(col, row); }
   QString ShownCell(int col, int row) const { return FModel->ShownText(col, row); }
   void SetCell(int col, int row, const QString &text);
+  // Repaints one table row after its cells were changed in the table directly
+  // (nothing when it is filtered out): only that row's area is drawn again.
+  void RepaintRow(int row);
 
   void SetColumnTitles(const QStringList &titles) { FModel->SetColumnTitles(titles); }
   void SetColumnTitle(int col, const QString &title) { FModel->SetColumnTitle(col, title); }
@@ -76,8 +79,9 @@ class TStringGrid : public QTableView {
   void SetFontColorHook(TStringGridModel::TFontColorHook hook) { FModel->SetFontColorHook(std::move(hook)); }
   void SetColumnWidth(int col, int width) { setColumnWidth(col, width); }
   // Fits every shown column to its title and the texts of the rows in view (and the first few hundred).
-  void AutoSizeColumns();
-  void AutoSizeColumn(int col);
+  // sampleRows: the first rows measured (besides those in view).
+  void AutoSizeColumns(int sampleRows = 500);
+  void AutoSizeColumn(int col, int sampleRows = 500);
 
   // --- columns, filter, order -----------------------------------------------------------
   void HideColumn(int col) { setColumnHidden(col, true); }

@@ -156,6 +156,38 @@ TEST(LiveRows, AUnitKeepsItsRowAndOnlyARowWithoutUnitIsReused) {
   EXPECT_EQ(TrackingRowIndex(2, [&](int row) { return full[row - 1]; }, "C"), -1);
 }
 
+// A round's rows found once for many units: the same rows as a fresh look at
+// the grid before each write, through reused empty rows, appends and repeats.
+TEST(LiveRows, ARoundsLookupsMatchAFreshLookBeforeEachWrite) {
+  struct TCase {
+    QStringList grid;    // units of the data rows before the round
+    QStringList writes;  // units written in the round, in order
+  } const cases[] = {
+      {{}, {"A", "B", "A", "C"}},
+      {{"", "A", "", "B"}, {"C", "B", "D", "E", "C", "A"}},
+      {{"A", "A", "B"}, {"A", "B", "Z"}},  // a unit listed twice keeps its first row
+      {{"", ""}, {"", "X", ""}},           // an empty unit takes the first empty row, as a fresh look does
+  };
+  for (const TCase &c : cases) {
+    QStringList grid = c.grid;
+    const auto unitOf = [&grid](int row) { return grid[row - 1]; };
+    TTrackingRows rows(int(grid.size()), unitOf);
+    for (const QString &unit : c.writes) {
+      const int expected = TrackingRowIndex(int(grid.size()), unitOf, unit);
+      const int found = rows.Find(unit);
+      ASSERT_EQ(found, expected) << c.grid.join(',').toStdString() << " writing " << unit.toStdString();
+      int written = found;
+      if (found < 0) {
+        grid << unit;
+        written = int(grid.size());
+      } else {
+        grid[found - 1] = unit;
+      }
+      rows.Written(written, unit);
+    }
+  }
+}
+
 TEST(LiveBatches, GroupsOfUpTo21WithoutDuplicates) {
   TLiveBatches b;
   for (int i = 1; i <= 22; ++i) EXPECT_TRUE(b.Add(QString::number(i)));

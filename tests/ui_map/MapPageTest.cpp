@@ -242,13 +242,24 @@ TEST_F(MapPage, ReplayIndicesStayAndImagesFollowSpeed) {
                      {"2.1", "0", "icon_car1_alarm.png"},
                      {"50", "80", "icon_car1_driver.png"},
                      {"80", "80", "icon_car1_driver.png"}};
+  int point = 0;
   for (const TCase &c : cases) {
-    Call("addMarkerTrackingReplay", {0, 1, "V1", "180", c.speed, c.limit, "car1", "0"});
+    Call("addMarkerTrackingReplay", {point, 1, "V1", "180", c.speed, c.limit, "car1", "0"});
+    if (point == 0) Eval("window.firstReplayBox = replays[1].markers[0].getElement(); 1");
     EXPECT_TRUE(Eval("replays[1].markers[replays[1].markers.length - 1].getElement().querySelector('img').src")
                     .toString()
                     .endsWith(QString("images/car/") + c.image))
         << c.speed << " " << c.limit;
+    EXPECT_EQ(Eval("replays[1].markers[0].getLatLng().lat").toDouble(), point == 0 ? 25.40 : 25.41);
+    point = 1 - point;
   }
+  // Each step moves the one vehicle in place: no marker piles up, none is built anew.
+  EXPECT_EQ(Eval("replays[1].markers.length").toInt(), 1);
+  EXPECT_TRUE(Eval("replays[1].markers[0].getElement() === window.firstReplayBox").toBool());
+  Call("addMarkerTrackingReplay", {1, 1, "V2", "90", "50", "80", "car1", "0"});
+  EXPECT_EQ(Eval("replays[1].markers[0].getElement().querySelector('.replay-label').textContent").toString(), "V2");
+  EXPECT_EQ(Eval("replays[1].markers[0].getElement().querySelector('.replay-body').style.transform").toString(),
+            "rotate(90deg)");
   Call("removeTrackingReplay");
   Call("addTrackingReplayArray", {QJsonArray{25.5, 51.5}, QJsonArray{7}, "#FF0000"});
   EXPECT_EQ(Eval("replays.length").toInt(), 1);

@@ -189,6 +189,43 @@ TEST_F(MapWindow, FewerThanFourColumnsAreRefused) {
   EXPECT_EQ(form->TrackingStringGrid->ColCount(), TrackingGridColumns);
 }
 
+// New values in rows already shown repaint those rows alone, once per
+// drawing; the same values again repaint nothing; a new row lays the grid out.
+TEST_F(MapWindow, TrackingRowsRepaintOnlyWhatChanged) {
+  const auto cells = [](const QString &unit, const QString &speed) {
+    TTrackingCells c;
+    c[4] = unit;
+    c[9] = speed;
+    return c;
+  };
+  for (const char *unit : {"A", "B", "C"}) form->WriteTrackingRow(-1, cells(unit, "0"));
+  QCoreApplication::processEvents();
+  std::vector<std::pair<int, int>> repainted;  // first and last model row of each repaint
+  int relaidOut = 0;
+  TStringGridModel *model = form->TrackingStringGrid->Model();
+  const auto a = QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &to) {
+    repainted.push_back({from.row(), to.row()});
+  });
+  const auto b = QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++relaidOut; });
+
+  EXPECT_EQ(form->WriteTrackingRow(2, cells("B", "40")), 2);
+  EXPECT_EQ(form->WriteTrackingRow(2, cells("B", "45")), 2);
+  EXPECT_EQ(form->WriteTrackingRow(3, cells("C", "0")), 3);  // unchanged
+  EXPECT_TRUE(repainted.empty()) << "repainted once the drawing is over";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(repainted, (std::vector<std::pair<int, int>>{{1, 1}})) << "row B alone, once";
+  EXPECT_EQ(relaidOut, 0);
+  EXPECT_EQ(form->TrackingCell(9, 2), "45");
+
+  repainted.clear();
+  EXPECT_EQ(form->WriteTrackingRow(-1, cells("D", "0")), 4);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(relaidOut, 1) << "a row came: laid out again";
+  EXPECT_EQ(form->TrackingStringGrid->Model()->rowCount(), 4);
+  QObject::disconnect(a);
+  QObject::disconnect(b);
+}
+
 class MapWindowLocale : public MapWindow, public testing::WithParamInterface<const char *> {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 // page's drop-downs. Every call into the page goes through the page host.
 #include <QJsonArray>
 #include <QWidget>
+#include <set>
 
 #include "map/TGeocoder.h"
 #include "map/TrackingMap.h"
@@ -156,6 +157,7 @@ class TMapToolsForm : public QWidget, public ITrackingMap {
   QJsonArray FSearchPlaces;  // its places: [name, lat, lng]
   bool FTrackingRefreshQueued = false;
   bool FTrackingRowsChanged = false;  // since the last redraw
+  std::set<int> FTrackingRowsWritten;  // table rows with new values since the last redraw
 };
 
 }  // namespace vantrel

@@ -45,14 +45,19 @@ QString TMapToolsForm::TrackingCell(int col, int row) const { return TrackingStr
 
 int TMapToolsForm::WriteTrackingRow(int row, const TTrackingCells &cells) {
   TTextTable &table = TrackingStringGrid->Table();
-  if (row < 1 || row > table.RowCount()) {
+  const bool appended = row < 1 || row > table.RowCount();
+  if (appended) {
     row = table.AddEmptyRow() + 1;
     FTrackingRowsChanged = true;
   }
   QStringList values = table.Row(row - 1);  // columns 0 and 1 stay as they are
   values.resize(TrackingGridColumns);
-  for (int c = 2; c < TrackingGridColumns; ++c) values[c] = cells[size_t(c)];
+  bool changed = false;
+  for (int c = 2; c < TrackingGridColumns; ++c)
+    if (values[c] != cells[size_t(c)]) values[c] = cells[size_t(c)], changed = true;
+  if (!changed && !appended) return row;  // the same values again (a vehicle that has not moved): nothing to draw
   table.SetRow(row - 1, values);
+  FTrackingRowsWritten.insert(row - 1);
   RefreshTrackingGridSoon();
   return row;
 }
@@ -89,14 +94,21 @@ std::vector<TGFObj> TMapToolsForm::CheckedGeofences() const {
 
 // Many rows are written in one drawing: the grid is redrawn once after it,
 // laid out again (and its columns sized) only when rows came or went; new
-// values in the same rows only repaint.
+// values in the same rows repaint those rows alone.
 void TMapToolsForm::RefreshTrackingGridSoon() {
   if (std::exchange(FTrackingRefreshQueued, true)) return;
   QTimer::singleShot(0, this, [this] {
     FTrackingRefreshQueued = false;
-    if (!std::exchange(FTrackingRowsChanged, false)) return TrackingStringGrid->Model()->RepaintCells();
+    const std::set<int> written = std::exchange(FTrackingRowsWritten, {});
+    if (!std::exchange(FTrackingRowsChanged, false)) {
+      for (const int row : written)
+        if (row < TrackingStringGrid->RowCount()) TrackingStringGrid->RepaintRow(row);
+      return;
+    }
     TrackingStringGrid->Refresh();
-    TrackingStringGrid->AutoSizeColumns();
+    // Its rows are alike (one per vehicle): a few dozen and those in view
+    // size the columns well, where hundreds would hold the thread for a frame or more.
+    TrackingStringGrid->AutoSizeColumns(40);
   });
 }
 
