@@ -5,8 +5,6 @@
 // peak resident memory of each step; medians of the runs with the load average.
 // Usage: bench_fleet_summary [vehicles [days [runs [split]]]]   defaults 100 30 3 continues
 //        (split: continues or daily)
-#include "reports/FleetSummary.h"
-
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 
 #include "BenchRecords.h"
 #include "BenchStats.h"
+#include "reports/FleetSummary.h"
 
 using namespace vantrel;
 
@@ -102,7 +101,8 @@ int main(int argc, char **argv) {
     run.Threads = 2;
     Measure(two, [&] { rows = FleetSummary(fleet, choices, source, run).Main.DataRowCount(); });
     std::printf("run %d: singles %.3f s, fleet on one worker %.3f s, on two %.3f s (%d rows); load %s\n", r + 1,
-                singles.wall.back(), one.wall.back(), two.wall.back(), rows, bench::LoadAverage().toLatin1().constData());
+                singles.wall.back(), one.wall.back(), two.wall.back(), rows,
+                bench::LoadAverage().toLatin1().constData());
   }
   std::printf("(%lld periods listed by the single reports)\n", static_cast<long long>(periods));
   singles.Print("three single reports:");

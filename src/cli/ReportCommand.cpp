@@ -30,7 +30,8 @@ const char *const ReportUsage =
     "no --speed, no --geofence, and --alarms 1,2,2,... (the validity item checked, every other item\n"
     "undecided: valid records only), one state per item of the tracker type's alarm list.\n"
     "\n"
-    "       vantrel-cli [--home DIR] report fleet (--tracker ID [--tracker ID]... | --all) --from \"...\" --to \"...\"\n"
+    "       vantrel-cli [--home DIR] report fleet (--tracker ID [--tracker ID]... | --all) --from \"...\" --to "
+    "\"...\"\n"
     "         [--split continues|daily] [--min-minutes N] [--geofence GID]... --format json|csv|xlsx|pdf\n"
     "         [--display] --out FILE|-\n"
     "The fleet summary: one row per vehicle (per vehicle and day with --split daily) and a totals row,\n"
@@ -122,8 +123,7 @@ int FleetReport(TArgs &a) {
     throw Usage("--split must be continues or daily");
   if (minMinutes) choices.MinMinutes = QString::number(ParseInt(*minMinutes, "--min-minutes"));
   choices.Geofences = geofences;
-  if (const QString problem = SplitSpanProblem(choices.Split, choices.FromPicker, choices.ToPicker);
-      !problem.isEmpty())
+  if (const QString problem = SplitSpanProblem(choices.Split, choices.FromPicker, choices.ToPicker); !problem.isEmpty())
     throw Usage(problem);
 
   const TProgramSource program = OpenProgramSource(choices);

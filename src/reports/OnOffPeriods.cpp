@@ -246,7 +246,8 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
       if (p.duration / 60 >= m) {
         p.counted = true;
         totals.time += p.duration;
-        p.distance = std::fabs(ReadCellDecimal(cell(cols.mileage, p.last)) - ReadCellDecimal(cell(cols.mileage, p.first)));
+        p.distance =
+            std::fabs(ReadCellDecimal(cell(cols.mileage, p.last)) - ReadCellDecimal(cell(cols.mileage, p.first)));
         totals.distance += p.distance;
       }
     }
