@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "BenchRecords.h"
 #include "BenchStats.h"
@@ -85,6 +87,8 @@ int main(int argc, char **argv) {
 
   TStep singles, one, two;
   int64_t periods = 0;
+  std::map<std::thread::id, double> lastMs;  // a worker's thread time after its last vehicle
+  std::vector<double> splits;                // total worker time / the busiest worker's: the speed-up the work allows
   for (int r = 0; r < runs; ++r) {
     Measure(singles, [&] {
       for (const TVehicleRec &v : fleet)
@@ -99,7 +103,20 @@ int main(int argc, char **argv) {
     int rows = 0;
     Measure(one, [&] { rows = FleetSummary(fleet, choices, source, run).Main.DataRowCount(); });
     run.Threads = 2;
+    // Each worker's processor time, read on its own thread after every vehicle it sums up
+    // (the calling thread works too: its time counts from here).
+    const std::thread::id caller = std::this_thread::get_id();
+    const double callerStart = bench::ThreadCpuMs();
+    run.Progress = [&](int, int) { lastMs[std::this_thread::get_id()] = bench::ThreadCpuMs(); };
+    lastMs.clear();
     Measure(two, [&] { rows = FleetSummary(fleet, choices, source, run).Main.DataRowCount(); });
+    double total = 0, longest = 0;
+    for (const auto &[id, end] : lastMs) {
+      const double ms = end - (id == caller ? callerStart : 0);
+      total += ms;
+      longest = std::max(longest, ms);
+    }
+    splits.push_back(longest > 0 ? total / longest : 0);
     std::printf("run %d: singles %.3f s, fleet on one worker %.3f s, on two %.3f s (%d rows); load %s\n", r + 1,
                 singles.wall.back(), one.wall.back(), two.wall.back(), rows,
                 bench::LoadAverage().toLatin1().constData());
@@ -112,6 +129,10 @@ int main(int argc, char **argv) {
   std::printf("fleet / singles (one core):  %.2f x wall, %.2f x cpu   (budget <= 0.7)\n", a / s,
               bench::Median(one.cpu) / bench::Median(singles.cpu));
   std::printf("speed-up on two workers:     %.2f x wall            (budget >= 1.7)\n", a / b);
+  std::printf(
+      "work split over two workers:  %.2f x (total worker cpu / busiest worker's: the speed-up\n"
+      "                             two otherwise idle cores would show)\n",
+      bench::Median(splits));
   std::printf("peak memory, 2 workers:      %.0f MB                  (budget <= 200)\n", bench::Median(two.peak));
   std::printf("load average after: %s (a shared machine: other work lowers the speed-up)\n",
               bench::LoadAverage().toLatin1().constData());
