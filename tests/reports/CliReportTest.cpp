@@ -295,6 +295,29 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
                                   "0 H 20 M 0 S,0 H 10 M 0 S,"))
       << lines[1].toStdString();
 
+  // The workbook and the printed report: shown texts, the totals row unnumbered, the row kind never shown.
+  const QString xlsx = data.filePath("fleet.xlsx"), pdf = data.filePath("fleet.pdf");
+  for (const QString &out : {xlsx, pdf}) {
+    r = Run(QStringList{"report", "fleet", "--all", "--format", QFileInfo(out).suffix(), "--out", out} + span);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  }
+  const QJsonObject sheet = test::ReadWorkbook(xlsx)["sheets"].toArray().at(0).toObject();
+  EXPECT_EQ(sheet["name"].toString(), "Fleet Summary");
+  QStringList sheetRows;  // the texts of columns A to R of each row, joined by "|"
+  for (int row = 1; row <= 8; ++row) {
+    QStringList cells;
+    for (char col = 'A'; col <= 'R'; ++col) cells << test::CellText(sheet, QChar(col) + QString::number(row));
+    sheetRows << cells.join('|');
+  }
+  const QString v1 = sheetRows.filter("|V1|").value(0);
+  EXPECT_TRUE(v1.startsWith("1|V1|D1|u1||4|01/03/2026 08:00:00 AM|01/03/2026 08:20:00 AM|0 H 20 M 0 S|0 H 10 M 0 S|"))
+      << sheetRows.join('\n').toStdString();
+  EXPECT_TRUE(v1.endsWith("|75|150|")) << v1.toStdString();
+  EXPECT_EQ(sheetRows.filter(QRegularExpression("^\\|Total\\|")).size(), 1) << sheetRows.join('\n').toStdString();
+  const QString printed = test::PdfText(pdf);
+  for (const char *text : {"Fleet Summary", "V1", "V2", "Total", "0 H 20 M 0 S", "01/03/2026 08:20:00 AM"})
+    EXPECT_TRUE(printed.contains(text)) << text;
+
   const QString backup = data.filePath("fleet.obak");
   r = Run(QStringList{"report", "fleet", "--all", "--format", "obak", "--out", backup} + span);
   EXPECT_EQ(r.code, 3);
