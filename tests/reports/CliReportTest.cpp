@@ -250,9 +250,10 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
   // A second tracker without records whose type (PX26) has no idling report.
   const auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(Schemas::AccountFolder(data.path(), "acc")));
   info->Connect(true);
-  info->InsertData("insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
-                   "values (?,?,?,?,?,?,?,?,?,?)",
-                   {"t2", "u2", "V2", "D2", "7", "trk_t2", "100", "0", "", ""});
+  info->InsertData(
+      "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
+      "values (?,?,?,?,?,?,?,?,?,?)",
+      {"t2", "u2", "V2", "D2", "7", "trk_t2", "100", "0", "", ""});
   const QStringList span{"--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00"};
   TRun r = Run(QStringList{"report", "fleet", "--all", "--format", "json", "--out", "-"} + span);
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -286,13 +287,15 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
   EXPECT_NE(cell(1, fcIdling), "");
   EXPECT_EQ(cell(2, fcIdling), "");
 
-  r = Run(QStringList{"report", "fleet", "--tracker", "t1", "--split", "daily", "--display", "--format", "csv",
-                      "--out", "-"} + span);
+  r = Run(QStringList{"report", "fleet", "--tracker", "t1", "--split", "daily", "--display", "--format", "csv", "--out",
+                      "-"} +
+          span);
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3);
-  EXPECT_TRUE(lines[1].startsWith("1,V1,D1,u1,01/03/2026,4,01/03/2026 08:00:00 AM,01/03/2026 08:20:00 AM,"
-                                  "0 H 20 M 0 S,0 H 10 M 0 S,"))
+  EXPECT_TRUE(
+      lines[1].startsWith("1,V1,D1,u1,01/03/2026,4,01/03/2026 08:00:00 AM,01/03/2026 08:20:00 AM,"
+                          "0 H 20 M 0 S,0 H 10 M 0 S,"))
       << lines[1].toStdString();
 
   // The workbook and the printed report: shown texts, the totals row unnumbered, the row kind never shown.
@@ -324,11 +327,10 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
   EXPECT_TRUE(r.err.contains("cannot hold the fleet summary")) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(backup));
 
-  for (const QStringList &args : {QStringList{"report", "fleet", "--format", "json", "--out", "-"} + span,
-                                  QStringList{"report", "fleet", "--all", "--tracker", "t1", "--format", "json",
-                                              "--out", "-"} + span,
-                                  QStringList{"report", "fleet", "--all", "--split", "monthly", "--format", "json",
-                                              "--out", "-"} + span}) {
+  for (const QStringList &args :
+       {QStringList{"report", "fleet", "--format", "json", "--out", "-"} + span,
+        QStringList{"report", "fleet", "--all", "--tracker", "t1", "--format", "json", "--out", "-"} + span,
+        QStringList{"report", "fleet", "--all", "--split", "monthly", "--format", "json", "--out", "-"} + span}) {
     r = Run(args);
     EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
   }
