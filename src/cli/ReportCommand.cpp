@@ -8,6 +8,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/TabOutput.h"
+#include "reports/FleetSummary.h"
 #include "reports/Reports.h"
 #include "reports/SearchChoices.h"
 #include "storage/Schemas.h"
@@ -28,10 +29,57 @@ const char *const ReportUsage =
     "gpx, kml: a historical report as one track per tracker, an on/off report as a mark per period\n"
     "Options not given take the search window's initial values: no --split (continues), --min-minutes 0,\n"
     "no --speed, no --geofence, and --alarms 1,2,2,... (the validity item checked, every other item\n"
-    "undecided: valid records only), one state per item of the tracker type's alarm list.\n";
+    "undecided: valid records only), one state per item of the tracker type's alarm list.\n"
+    "\n"
+    "       vantrel-cli [--home DIR] report fleet (--tracker ID [--tracker ID]... | --all) --from \"...\" --to "
+    "\"...\"\n"
+    "         [--split continues|daily] [--min-minutes N] [--geofence GID]... --format json|csv|xlsx|pdf\n"
+    "         [--display] --out FILE|-\n"
+    "The fleet summary: one row per vehicle (per vehicle and day with --split daily) and a totals row,\n"
+    "with the figures of each vehicle's running/parking, idling and overspeed reports.\n";
 
 TCliError Usage(const QString &message) {
   return {ecUsage, message};
+}
+
+// The program's state a report reads: settings into the choices, the active
+// account's folders, information database and geofences.
+struct TProgramSource {
+  TReportSource source;
+  std::unique_ptr<TConnection> info;
+};
+
+TProgramSource OpenProgramSource(TReportChoices &choices) {
+  const TSettingsFile settings = ProgramSettings();
+  AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
+  choices.TimeZone = AppSettings.TimeZone;
+  choices.UsedFuelLKM = settings.Lkm();
+  choices.LiterPrice = settings.Cost();
+  TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
+  const auto account = config.ActiveAccount();
+  if (!account) throw TCliError{ecRefused, "no active account (vantrel-cli account add)"};
+  TProgramSource p;
+  TReportSource &source = p.source;
+  source.Lang = LanguageTexts(settings.Language());
+  source.AccountDb = account->db;
+  for (const TDataFolder &f : config.Folders())
+    if (f.active) source.DataFolders << f.path;
+  const QString accountFolder = AccountFolderOf(config.FolderPaths(), account->db);
+  if (!accountFolder.isEmpty()) source.InfoPath = Schemas::InfoDatabasePath(accountFolder);
+  if (source.InfoPath.isEmpty() || !QFile::exists(source.InfoPath))
+    throw TCliError{ecRefused, "no account information yet (vantrel-cli sync)"};
+  p.info = TConnection::SqliteReader(source.InfoPath);
+  p.info->Connect(true);
+  for (const QStringList &g : p.info->ReadAll(QStringLiteral("select gid,name,data from gf")))
+    source.Geofences.insert(g[0], TGFObj{g[0], g[1], g[2]});
+  return p;
+}
+
+TVehicleRec VehicleOf(TConnection &info, const QString &tid) {
+  const QStringList row =
+      info.ReadDataArray(QStringLiteral("select unit,vehicle,driver,ttype from trks where tid=?"), 4, {tid});
+  if (row.isEmpty()) throw TCliError{ecRefused, "no such tracker: " + tid};
+  return {tid, row[0], row[1], row[2], row[3]};
 }
 
 TDateTime ParseTime(const QString &text, const char *what) {
@@ -51,6 +99,50 @@ int ParseInt(const QString &text, const char *what) {
   return v;
 }
 
+// "report fleet": the fleet summary of the chosen trackers (or all of the account's).
+int FleetReport(TArgs &a) {
+  const QStringList trackers = a.Options("--tracker"), geofences = a.Options("--geofence");
+  const bool all = a.Flag("--all"), display = a.Flag("--display");
+  const auto from = a.Option("--from"), to = a.Option("--to"), split = a.Option("--split"),
+             minMinutes = a.Option("--min-minutes"), format = a.Option("--format"), target = a.Option("--out");
+  a.ExpectEnd();
+  if (trackers.isEmpty() == !all) throw Usage("give --tracker ID (one or more) or --all");
+  if (!from || !to) throw Usage("--from and --to are required");
+  if (!format) throw Usage("--format is required");
+  if (!target) throw Usage("--out is required");
+  // A backup is refused by the writer, saying why.
+  CheckTabFormat(*format, {"json", "csv", "xlsx", "pdf", "obak"}, *target);
+
+  TReportChoices choices;
+  choices.FromPicker = ParseTime(*from, "--from");
+  choices.ToPicker = ParseTime(*to, "--to");
+  if (DateTimeToUnixSeconds(choices.ToPicker) < DateTimeToUnixSeconds(choices.FromPicker))
+    throw Usage("--to is before --from: " + *to + " < " + *from);
+  if (split && *split == "daily")
+    choices.Split = "d";
+  else if (split && *split != "continues")
+    throw Usage("--split must be continues or daily");
+  if (minMinutes) choices.MinMinutes = QString::number(ParseInt(*minMinutes, "--min-minutes"));
+  choices.Geofences = geofences;
+  if (const QString problem = SplitSpanProblem(choices.Split, choices.FromPicker, choices.ToPicker); !problem.isEmpty())
+    throw Usage(problem);
+
+  const TProgramSource program = OpenProgramSource(choices);
+  std::vector<TVehicleRec> vehicles;
+  if (all)
+    for (const QStringList &row :
+         program.info->ReadAll(QStringLiteral("select tid,unit,vehicle,driver,ttype from trks order by tid")))
+      vehicles.push_back({row[0], row[1], row[2], row[3], row[4]});
+  else
+    for (const QString &tid : trackers) vehicles.push_back(VehicleOf(*program.info, tid));
+  for (const TVehicleRec &v : vehicles)
+    if (!ModelOfTType(v.vtype)) throw TCliError{ecRefused, "tracker " + v.id + " has an unknown type: " + v.vtype};
+
+  const TReportTab tab = FleetSummary(vehicles, choices, program.source);
+  WriteTabs({&tab}, *format, display, program.source.Lang, *target);
+  return ecDone;
+}
+
 }  // namespace
 
 int ReportCommand(const QStringList &args) {
@@ -58,6 +150,7 @@ int ReportCommand(const QStringList &args) {
   if (a.Help()) return std::fputs(ReportUsage, stdout), ecDone;
   try {
     const QString kindName = a.Next();
+    if (kindName == "fleet") return FleetReport(a);
     const QStringList trackers = a.Options("--tracker");
     const auto from = a.Option("--from"), to = a.Option("--to"), type = a.Option("--type"), split = a.Option("--split"),
                minMinutes = a.Option("--min-minutes"), speed = a.Option("--speed"), alarms = a.Option("--alarms"),
@@ -112,36 +205,11 @@ int ReportCommand(const QStringList &args) {
     }
     choices.Geofences = geofences;
 
-    // Program state: settings, the active account, its folders and information database.
-    const TSettingsFile settings = ProgramSettings();
-    AppSettings.TimeZone = settings.TimeZoneHours() * 3600;
-    choices.TimeZone = AppSettings.TimeZone;
-    choices.UsedFuelLKM = settings.Lkm();
-    choices.LiterPrice = settings.Cost();
-    TConfigDatabase config(TConfigDatabase::FileNameIn(AppSettings.AppPath));
-    const auto account = config.ActiveAccount();
-    if (!account) throw TCliError{ecRefused, "no active account (vantrel-cli account add)"};
-    TReportSource source;
-    source.Lang = LanguageTexts(settings.Language());
-    source.AccountDb = account->db;
-    for (const TDataFolder &f : config.Folders())
-      if (f.active) source.DataFolders << f.path;
-    const QString accountFolder = AccountFolderOf(config.FolderPaths(), account->db);
-    if (!accountFolder.isEmpty()) source.InfoPath = Schemas::InfoDatabasePath(accountFolder);
-    if (source.InfoPath.isEmpty() || !QFile::exists(source.InfoPath))
-      throw TCliError{ecRefused, "no account information yet (vantrel-cli sync)"};
-    auto info = TConnection::SqliteReader(source.InfoPath);
-    info->Connect(true);
-    for (const QStringList &g : info->ReadAll(QStringLiteral("select gid,name,data from gf")))
-      source.Geofences.insert(g[0], TGFObj{g[0], g[1], g[2]});
-
+    const TProgramSource program = OpenProgramSource(choices);
+    const TReportSource &source = program.source;
+    const auto &info = program.info;
     std::vector<TVehicleRec> vehicles;
-    for (const QString &tid : trackers) {
-      const QStringList row =
-          info->ReadDataArray(QStringLiteral("select unit,vehicle,driver,ttype from trks where tid=?"), 4, {tid});
-      if (row.isEmpty()) throw TCliError{ecRefused, "no such tracker: " + tid};
-      vehicles.push_back({tid, row[0], row[1], row[2], row[3]});
-    }
+    for (const QString &tid : trackers) vehicles.push_back(VehicleOf(*info, tid));
     if (type) {
       choices.TypePosition = ParseInt(*type, "--type");
       if (choices.TypePosition < 0 || choices.TypePosition >= ModelCount) throw Usage("--type must be 0 to 6");

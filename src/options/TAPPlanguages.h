@@ -213,7 +213,11 @@
   K(S, output2, "Output 2") \
   K(S, output3, "Output 3") \
   K(S, output4, "Output 4") \
-  K(S, output5, "Output 5")
+  K(S, output5, "Output 5") \
+  K(S, fleet, "Fleet Summary") \
+  K(S, fleetday, "Day") \
+  K(S, firststart, "First Start") \
+  K(S, laststop, "Last Stop")
 
 #define VANTREL_LANG_gprs_labels(K, S) \
   K(S, time, "Time") \

@@ -66,20 +66,19 @@ namespace {
 
 const QString One = QStringLiteral("1"), Zero = QStringLiteral("0");
 
-// A whole cell as a 64-bit integer (optional sign).
-bool ReadInt(std::string_view s, int64_t &out) {
+}  // namespace
+
+bool ReadCellInt(std::string_view s, int64_t &out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-double ReadDecimal(std::string_view s) {
+double ReadCellDecimal(std::string_view s) {
   double v = 0;
   return ParseNumber(s, v) ? v : 0;
 }
-
-}  // namespace
 
 QString TPeriodTable::RecordCell(int gridCol, int row) const {
   if (!FGrid || gridCol < 0 || row <= 0) return {};
@@ -204,7 +203,7 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
     const std::string_view sv = at(cells, cols.on), ov = at(cells, cols.off);
     b = static_cast<uint8_t>((sv == "1" ? SOne : 0) | (sv == "0" ? SZero : 0) | (ov == "1" ? OOne : 0) |
                              (ov == "0" ? OZero : 0) | (at(cells, cols.geofence) == "1" ? GOne : 0));
-    if (ReadInt(at(cells, cols.time), times[static_cast<size_t>(r)])) b |= TimeInt;
+    if (ReadCellInt(at(cells, cols.time), times[static_cast<size_t>(r)])) b |= TimeInt;
     // Geofence flags: inside while the field is in the state.
     if (!(b & GOne)) continue;
     uint8_t &f = table.FFlags[static_cast<size_t>(r)];
@@ -247,7 +246,8 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
       if (p.duration / 60 >= m) {
         p.counted = true;
         totals.time += p.duration;
-        p.distance = std::fabs(ReadDecimal(cell(cols.mileage, p.last)) - ReadDecimal(cell(cols.mileage, p.first)));
+        p.distance =
+            std::fabs(ReadCellDecimal(cell(cols.mileage, p.last)) - ReadCellDecimal(cell(cols.mileage, p.first)));
         totals.distance += p.distance;
       }
     }
@@ -277,7 +277,7 @@ void OnOffPeriods(const TResultGrid &grid, const TPeriodColumns &cols, const QSt
           p.areas += table.FAreas[table.FArea[static_cast<size_t>(r)]];
           ++p.areaCount;
         }
-        const double v = ReadDecimal(cell(cols.speed, r));
+        const double v = ReadCellDecimal(cell(cols.speed, r));
         p.maxSpeed = rows == 0 ? v : std::max(p.maxSpeed, v);
         sum += v;
         ++rows;

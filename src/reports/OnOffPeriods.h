@@ -11,11 +11,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "records/TResultGrid.h"
 
 namespace vantrel {
+
+// A record-grid cell as the engine reads it: a whole 64-bit integer (optional
+// sign; false when it is not one), or a decimal (0 when it is not one).
+bool ReadCellInt(std::string_view s, int64_t &out);
+double ReadCellDecimal(std::string_view s);
 
 // Columns of the record grid the engine reads.
 struct TPeriodColumns {

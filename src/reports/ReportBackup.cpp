@@ -491,8 +491,17 @@ QString DefaultBackupName(const QDateTime &now) {
   return ExportFileName(QStringLiteral("OperationData_"), now);
 }
 
+bool BackupHolds(const TReportTab &tab) {
+  return !tab.Fleet;
+}
+
 void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress) {
   if (tabs.empty()) throw std::runtime_error("there is no report to save");
+  for (const TReportTab *tab : tabs)
+    if (!BackupHolds(*tab))
+      throw std::runtime_error(
+          "a backup file cannot hold the fleet summary (older versions would fail to open the file); "
+          "export it as a workbook, PDF, CSV or JSON instead");
   int64_t done = 0, total = 0;
   const std::function<bool()> tick = [&] { return !progress || progress(done, total); };
   std::vector<std::unique_ptr<TEntrySource>> sources;

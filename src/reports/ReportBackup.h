@@ -37,6 +37,10 @@ QString BackupFileName(const QString &chosen);
 // "OperationData_" + the time stamp of every proposed file name (ExportFileName).
 QString DefaultBackupName(const QDateTime &now);
 
+// Whether the backup format holds a tab. A fleet summary has no report index
+// that older versions know: a file holding one would fail to open in them, so
+// SaveBackup refuses it, saying so, and writes nothing.
+bool BackupHolds(const TReportTab &tab);
 // Writes the tabs (at least one) into path through a temporary file in the same
 // folder that replaces path only when complete: on any failure or cancel path is
 // as it was. Throws std::runtime_error saying why, or EJobCancelled.

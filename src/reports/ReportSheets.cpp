@@ -1,5 +1,6 @@
 #include "reports/ReportSheets.h"
 
+#include "reports/FleetSummary.h"
 #include "reports/ReportDisplay.h"
 #include "reports/SearchChoices.h"
 
@@ -67,6 +68,27 @@ TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const T
           return HistoricalDisplayText(defs, col, raw, timeZone, lang);
         },
         HistoricalDisplayColumns(defs), TRowNumbers{true, view.FirstRecord + 1, false});
+    return sheet;
+  }
+  if (tab->Fleet) {
+    // One row per vehicle and the totals row; the stored numbers leave the totals
+    // row unnumbered, and the row-kind column is never shown.
+    const QStringList titles = FleetTitles(lang);
+    std::vector<int> columns{0};
+    QStringList columnTitles{QString()};
+    for (int c = 1; c < FleetShownColumns; ++c)
+      if (shown(c)) {
+        columns.push_back(c);
+        columnTitles << titles.value(c);
+      }
+    std::shared_ptr<const TTextTable> rows =
+        view.Rows ? view.Rows : std::shared_ptr<const TTextTable>(tab, &tab->Main.Rows);
+    std::vector<int> list(static_cast<size_t>(rows->VisibleCount()));
+    for (int i = 0; i < rows->VisibleCount(); ++i) list[static_cast<size_t>(i)] = rows->VisibleRow(i);
+    sheet.Main = std::make_shared<TTableGrid>(
+        rows, std::move(list), std::move(columns), columnTitles,
+        [timeZone](int col, const QString &raw) { return FleetDisplayText(col, raw, timeZone); },
+        FleetDisplayColumns());
     return sheet;
   }
   sheet.Summary = tab->Summary;

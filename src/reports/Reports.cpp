@@ -81,24 +81,22 @@ std::vector<QStringList> InfoGrid(const TLangText &lang, int reportIndex, const 
           {L(lang, u"common_labels", u"_records"), QString::number(records)}};
 }
 
-// The total of a column of decimal texts as a user adding the shown cells gets
-// it: the sum is rounded to the finest decimal place among them, so the noise of
-// binary fractions (9.23128000000001 for cells adding up to 9.23128) never shows.
-class TShownSum {
- public:
-  void Add(const QString &text) {
-    FSum += text.toDouble();
-    const qsizetype dot = text.indexOf('.');
-    if (dot >= 0) FDecimals = std::max(FDecimals, static_cast<int>(text.size() - dot - 1));
-  }
-  QString Text() const { return PlainDecimal(QString::number(FSum, 'f', FDecimals).toDouble()); }
-
- private:
-  double FSum = 0;
-  int FDecimals = 0;
-};
-
 }  // namespace
+
+void TShownSum::Add(const QString &text) {
+  FSum += text.toDouble();
+  const qsizetype dot = text.indexOf('.');
+  if (dot >= 0) FDecimals = std::max(FDecimals, static_cast<int>(text.size() - dot - 1));
+}
+
+QString TShownSum::Text() const {
+  return PlainDecimal(QString::number(FSum, 'f', FDecimals).toDouble());
+}
+
+TFuelCost RowFuelCost(const QString &distance, double usedFuelLKM, double literPrice) {
+  const double fuel = distance.toDouble() * usedFuelLKM;
+  return {PlainDecimal(fuel), PlainDecimal(fuel * literPrice)};
+}
 
 QString ReportDateTimeText(TDateTime t) {
   return SecondsOfDay(t) == 0 ? DateToText(t) : DateTimeToText(t);
@@ -342,10 +340,9 @@ TReportTab OnOffReport(const TVehicleRec &VehicleRec, const TReportChoices &choi
         cells[10] = p(50, 51);
         cells[11] = p(52, 53);
         for (int k = 0; k < 4; ++k) cells[12 + k] = p(29 + k, 33 + k);
-        const double fuel = cells[5].toDouble() * choices.UsedFuelLKM;
-        const double cost = fuel * choices.LiterPrice;
-        cells[6] = PlainDecimal(fuel);
-        cells[7] = PlainDecimal(cost);
+        TFuelCost charges = RowFuelCost(cells[5], choices.UsedFuelLKM, choices.LiterPrice);
+        cells[6] = std::move(charges.fuel);
+        cells[7] = std::move(charges.cost);
         fuelSum.Add(cells[6]);
         costSum.Add(cells[7]);
         tab.Main.Rows.AddRow(cells);

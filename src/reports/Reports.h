@@ -58,6 +58,7 @@ struct TReportSource {
 struct TReportTab {
   QString Caption, Unit;
   int ReportIndex = 0;
+  bool Fleet = false;  // the fleet summary: one row per vehicle, report index -1 (no list has it)
   TTrackerModel Model = TTrackerModel::ZR;
   // On/off: the report rows (column 0 numbers, 1..15 shown, 20 and 21 filter data).
   // Historical: the title row; pages are copied from Records.
@@ -92,6 +93,25 @@ inline constexpr int MaxSplitSpanYears = 100;
 // Why a report of that split over the pickers' span is refused (a daily or
 // monthly span beyond MaxSplitSpanYears, the limit named), or empty.
 QString SplitSpanProblem(const QString &split, TDateTime fromPicker, TDateTime toPicker);
+
+// The total of a column of decimal texts as a user adding the shown cells gets
+// it: the sum is rounded to the finest decimal place among them, so the noise of
+// binary fractions (9.23128000000001 for cells adding up to 9.23128) never shows.
+class TShownSum {
+ public:
+  void Add(const QString &text);
+  QString Text() const;
+
+ private:
+  double FSum = 0;
+  int FDecimals = 0;
+};
+
+// Fuel and cost of an on/off row from its shown distance, as plain decimal texts.
+struct TFuelCost {
+  QString fuel, cost;
+};
+TFuelCost RowFuelCost(const QString &distance, double usedFuelLKM, double literPrice);
 
 // Date-time text of the reports: date and time, the time left out at exactly midnight.
 QString ReportDateTimeText(TDateTime t);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "reports/FleetSummary.h"
 #include "reports/ReportDisplay.h"
 
 namespace vantrel {
@@ -100,8 +101,9 @@ void EachMainRow(const TReportTab &tab, const TTabTextOptions &o, Put &&put, Put
       for (int c = 0; c < cols; ++c) {
         std::string_view &cell = cells[static_cast<size_t>(c)];
         const QString raw = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-        text[static_cast<size_t>(c)] = Utf8(historical ? HistoricalDisplayText(defs, c, raw, o.TimeZone, o.Lang)
-                                                       : OnOffDisplayText(c, raw, o.TimeZone));
+        text[static_cast<size_t>(c)] = Utf8(historical  ? HistoricalDisplayText(defs, c, raw, o.TimeZone, o.Lang)
+                                            : tab.Fleet ? FleetDisplayText(c, raw, o.TimeZone)
+                                                        : OnOffDisplayText(c, raw, o.TimeZone));
         cell = text[static_cast<size_t>(c)];
       }
     put(cells);

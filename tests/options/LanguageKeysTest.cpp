@@ -7,8 +7,8 @@
 
 using namespace vantrel;
 
-TEST(LanguageKeys, RecordHas393KeysIn34Sections) {
-  EXPECT_EQ(LanguageKeys().size(), 393u);
+TEST(LanguageKeys, RecordHas397KeysIn34Sections) {
+  EXPECT_EQ(LanguageKeys().size(), 397u);
   EXPECT_EQ(LanguageSections().size(), 34u);
 
   std::map<std::string, int> perSection;
@@ -18,7 +18,7 @@ TEST(LanguageKeys, RecordHas393KeysIn34Sections) {
       {"datetime_block", 5}, {"speed_block", 5},         {"settings_block", 9},        {"commands_block", 17},
       {"tracking_block", 7}, {"maptools_block", 17},     {"mapsettings_block", 9},     {"sync_block", 4},
       {"userdata_block", 4}, {"syncsettings_block", 10}, {"synctools_block", 7},       {"detailsreports_block", 7},
-      {"detailssettings_block", 5}, {"detailstools_block", 5}, {"reports_labels", 17}, {"gprs_labels", 39},
+      {"detailssettings_block", 5}, {"detailstools_block", 5}, {"reports_labels", 21}, {"gprs_labels", 39},
       {"common_labels", 63}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
       {"datetime_labels", 12}, {"filter_labels", 13},    {"pois_labels", 1},           {"maps_labels", 19},
       {"drawing_labels", 9}, {"status_labels", 10},       {"sync_labels", 7},           {"collections_labels", 2},

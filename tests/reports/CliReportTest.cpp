@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include "Units/FunctionsUnit.h"
+#include "reports/FleetSummary.h"
 #include "storage/Schemas.h"
 #include "storage/TConfigDatabase.h"
 #include "storage/TConnection.h"
@@ -242,6 +243,98 @@ TEST_F(CliReport, RefusalsAndUsageErrors) {
     const TRun r = Run(c.args);
     EXPECT_EQ(r.code, c.code) << c.what;
     EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
+  }
+}
+
+// The fleet summary of every tracker: one row each and the totals; a kind the
+// type does not report stays empty; shown texts; a backup is refused.
+TEST_F(CliReport, FleetSummaryOfEveryTracker) {
+  // A second tracker without records whose type (PX26) has no idling report.
+  const auto info = TConnection::Sqlite(Schemas::InfoDatabasePath(Schemas::AccountFolder(data.path(), "acc")));
+  info->Connect(true);
+  info->InsertData(
+      "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
+      "values (?,?,?,?,?,?,?,?,?,?)",
+      {"t2", "u2", "V2", "D2", "7", "trk_t2", "100", "0", "", ""});
+  const QStringList span{"--from", "2026-03-01 00:00:00", "--to", "2026-03-02 00:00:00"};
+  TRun r = Run(QStringList{"report", "fleet", "--all", "--format", "json", "--out", "-"} + span);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonObject tab = QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject();
+  EXPECT_EQ(tab["caption"].toString(), "Fleet Summary");
+  const QJsonArray main = tab["main"].toArray();
+  ASSERT_EQ(main.size(), 4);  // titles, two vehicles, totals
+  auto cell = [&](int row, int col) { return main[row].toArray()[col].toString(); };
+  EXPECT_EQ(cell(0, fcFirstStart), "First Start");
+  EXPECT_EQ(cell(0, fcRunning), "Running | Time");
+  struct TCase {
+    int col;
+    QString t1, t2, total;
+  };
+  const TCase cases[] = {{fcVehicle, "V1", "V2", "Total"},
+                         {fcRecords, "4", "0", "4"},
+                         {fcFirstStart, QString::number(At(8, 0)), "", QString::number(At(8, 0))},
+                         {fcLastStop, QString::number(At(8, 20)), "", QString::number(At(8, 20))},
+                         {fcRunning, "1200", "0", "1200"},
+                         {fcParking, "600", "0", "600"},
+                         {fcDistance, "150", "0", "150"},
+                         {fcMaxSpeed, "50", "", "50"},
+                         {fcFuel, "75", "0", "75"},  // 150 km at 0.5 l/km
+                         {fcCost, "150", "0", "150"},
+                         {fcOverspeedCount, "0", "0", "0"}};
+  for (const TCase &c : cases) {
+    EXPECT_EQ(cell(1, c.col), c.t1) << c.col;
+    EXPECT_EQ(cell(2, c.col), c.t2) << c.col;
+    EXPECT_EQ(cell(3, c.col), c.total) << c.col;
+  }
+  EXPECT_NE(cell(1, fcIdling), "");
+  EXPECT_EQ(cell(2, fcIdling), "");
+
+  r = Run(QStringList{"report", "fleet", "--tracker", "t1", "--split", "daily", "--display", "--format", "csv", "--out",
+                      "-"} +
+          span);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(
+      lines[1].startsWith("1,V1,D1,u1,01/03/2026,4,01/03/2026 08:00:00 AM,01/03/2026 08:20:00 AM,"
+                          "0 H 20 M 0 S,0 H 10 M 0 S,"))
+      << lines[1].toStdString();
+
+  // The workbook and the printed report: shown texts, the totals row unnumbered, the row kind never shown.
+  const QString xlsx = data.filePath("fleet.xlsx"), pdf = data.filePath("fleet.pdf");
+  for (const QString &out : {xlsx, pdf}) {
+    r = Run(QStringList{"report", "fleet", "--all", "--format", QFileInfo(out).suffix(), "--out", out} + span);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  }
+  const QJsonObject sheet = test::ReadWorkbook(xlsx)["sheets"].toArray().at(0).toObject();
+  EXPECT_EQ(sheet["name"].toString(), "Fleet Summary");
+  QStringList sheetRows;  // the texts of columns A to R of each row, joined by "|"
+  for (int row = 1; row <= 8; ++row) {
+    QStringList cells;
+    for (char col = 'A'; col <= 'R'; ++col) cells << test::CellText(sheet, QChar(col) + QString::number(row));
+    sheetRows << cells.join('|');
+  }
+  const QString v1 = sheetRows.filter("|V1|").value(0);
+  EXPECT_TRUE(v1.startsWith("1|V1|D1|u1||4|01/03/2026 08:00:00 AM|01/03/2026 08:20:00 AM|0 H 20 M 0 S|0 H 10 M 0 S|"))
+      << sheetRows.join('\n').toStdString();
+  EXPECT_TRUE(v1.endsWith("|75|150|")) << v1.toStdString();
+  EXPECT_EQ(sheetRows.filter(QRegularExpression("^\\|Total\\|")).size(), 1) << sheetRows.join('\n').toStdString();
+  const QString printed = test::PdfText(pdf);
+  for (const char *text : {"Fleet Summary", "V1", "V2", "Total", "0 H 20 M 0 S", "01/03/2026 08:20:00 AM"})
+    EXPECT_TRUE(printed.contains(text)) << text;
+
+  const QString backup = data.filePath("fleet.obak");
+  r = Run(QStringList{"report", "fleet", "--all", "--format", "obak", "--out", backup} + span);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.err.contains("cannot hold the fleet summary")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(backup));
+
+  for (const QStringList &args :
+       {QStringList{"report", "fleet", "--format", "json", "--out", "-"} + span,
+        QStringList{"report", "fleet", "--all", "--tracker", "t1", "--format", "json", "--out", "-"} + span,
+        QStringList{"report", "fleet", "--all", "--split", "monthly", "--format", "json", "--out", "-"} + span}) {
+    r = Run(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
   }
 }
 

@@ -5,13 +5,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "SimGroundTruth.h"
-#include "SimRecords.h"
-#include "SimWorld.h"
+#include "SimFleet.h"
 #include "reports/Reports.h"
-#include "storage/Schemas.h"
-#include "storage/TConnection.h"
-#include "support/RecordFiles.h"
 
 using namespace vantrel;
 
@@ -66,41 +61,13 @@ class SimulatedTruth : public testing::Test {
     params.trackers = 12;
     params.interval = 60;
     params.start = End - Days * 86400;
-    FWorld = new sim::TSimWorld(sim::TSimWorld::Build(params));
-    FDir = new QTemporaryDir;
-    FTruth = new std::vector<sim::TTrackerTruth>;
-    std::vector<test::TStoredTracker> rows;
-    for (const sim::TTrackerSpec &t : FWorld->trackers) {
-      if (t.company != 0) continue;
-      rows.push_back({t.tid, t.unit, t.vehiclereg, t.driver, t.ttype, t.tdbs, t.speedlimit, "0", t.img, t.inputs});
-    }
-    const QString account = test::WriteAccountFolder(FDir->path(), "acc", rows);
-    for (const sim::TTrackerSpec &t : FWorld->trackers) {
-      if (t.company != 0) continue;
-      const auto db = TConnection::Sqlite(Schemas::RecordDatabasePath(account, t.tdbs));
-      db->Connect(true);
-      db->InsertData(Schemas::CreateGpsTrack);
-      db->InsertData("BEGIN");
-      const auto insert = db->Prepare(
-          "insert into gps_Track (gm_id,gm_time,gm_lat,gm_lng,gm_speed,gm_ori,gm_mileage,gm_data,gm_lasttime) "
-          "values (?,?,?,?,?,?,?,?,?)");
-      sim::TRecordStream stream(*FWorld, t);
-      sim::TTruthBuilder truth(*FWorld, t);
-      sim::TRecord r;
-      while (stream.Next(End, r)) {
-        std::vector<std::string_view> values(r.columns.begin(), r.columns.end());
-        insert->ExecuteText(values);
-        truth.Add(r);
-      }
-      db->InsertData("END");
-      FTruth->push_back(truth.Finish());
-    }
+    FFleet = test::SeedSimFleet(params, End).release();
+    FWorld = &FFleet->world;
+    FDir = &FFleet->dir;
+    FTruth = &FFleet->truth;
   }
-  static void TearDownTestSuite() {
-    delete FTruth;
-    delete FDir;
-    delete FWorld;
-  }
+  static void TearDownTestSuite() { delete FFleet; }
+  static inline test::TSimFleet *FFleet = nullptr;
   static inline sim::TSimWorld *FWorld = nullptr;
   static inline QTemporaryDir *FDir = nullptr;
   static inline std::vector<sim::TTrackerTruth> *FTruth = nullptr;
