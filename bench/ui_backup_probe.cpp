@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
   while (!searched) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
   const QString path = dir.path() + "/bench.obak";
-  form->ChooseBackupFile = [&](bool, const QString &) { return path; };
+  form->ChooseBackupFile = [&](bool, const QString &, const std::function<void(const QString &)> &done) { done(path); };
   bool finished = false;
   QObject::connect(form, &TSearchPanelsForm::BackupFinished, [&] { finished = true; });
   // The completion message is closed as soon as it shows (its own event loop keeps the probe ticking).
