@@ -135,7 +135,7 @@ TEST_F(Conventions, BashCompletionOffersWhatTheHelpSays) {
       {{"details", ""}, {"trackers", "users"}},
       {{"report", "in"}, {"input1", "input2", "input3", "input4", "input5"}},
       {{"report", "running", "--fo"}, {"--format"}},
-      {{"report", "running", "--format", ""}, {"csv", "json", "obak", "pdf", "xlsx"}},
+      {{"report", "running", "--format", ""}, {"csv", "gpx", "json", "kml", "obak", "pdf", "xlsx"}},
       {{"report", "running", "--split", "d"}, {"daily"}},
       {{"sync", "--tracker", "5", "--"}, {"--quiet", "--tracker", "--wait"}},
       {{"--v"}, {"--version"}},
