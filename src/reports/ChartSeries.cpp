@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "reports/FleetSummary.h"
+
 namespace vantrel {
 
 QString SeriesKindText(TSeriesKind kind, const TAPPlanguages &lang) {
@@ -66,6 +68,42 @@ TChartData ChartData(const std::vector<TChartTab> &tabs, int measure) {
     data.Series.push_back(std::move(series));
   }
   return data;
+}
+
+namespace {
+
+// The fleet columns the chart offers, in measure order.
+constexpr int FleetChartColumns[ChartMeasureCount] = {fcDistance, fcMaxSpeed,       fcRunning, fcParking,
+                                                      fcIdling,   fcOverspeedCount, fcFuel,    fcCost};
+
+}  // namespace
+
+QStringList FleetChartMeasures(const TLangText &lang) {
+  const QStringList titles = FleetTitles(lang);
+  QStringList out;
+  for (const int c : FleetChartColumns) out << titles.value(c);
+  return out;
+}
+
+TChartTab FleetChartTab(const TReportTab &tab) {
+  TChartTab chart{tab.Caption, std::vector<QStringList>(static_cast<size_t>(ChartMeasureRow(ChartMeasureCount - 1) + 1),
+                                                        QStringList{QString()})};
+  const TTextTable &rows = tab.Main.Rows;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Cell(fcRowKind, r) != QLatin1String("1")) continue;  // the totals row
+    const QString day = rows.Cell(fcDay, r);
+    chart.Summary[0] << (day.isEmpty() ? rows.Cell(fcVehicle, r) : rows.Cell(fcVehicle, r) + ' ' + day);
+    for (int m = 0; m < ChartMeasureCount; ++m) {
+      const int col = FleetChartColumns[m];
+      const QString raw = rows.Cell(col, r);
+      const bool duration = col == fcRunning || col == fcParking || col == fcIdling;
+      chart.Summary[static_cast<size_t>(ChartMeasureRow(m))]
+          << (raw.isEmpty() ? QStringLiteral("0")
+              : duration    ? QString::number(raw.toDouble() / 3600.0, 'g', 17)
+                            : raw);
+    }
+  }
+  return chart;
 }
 
 QString ChartFileName(const QString &chosen) {

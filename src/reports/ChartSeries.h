@@ -55,6 +55,16 @@ struct TChartData {
 // summary row, or a cell that is not a number (the message names tab and segment).
 TChartData ChartData(const std::vector<TChartTab> &tabs, int measure);
 
+// The fleet tab's chart measures, in the order FleetChartTab places them:
+// distance, maximum speed, running, parking and idling hours, overspeed
+// count, fuel, cost.
+QStringList FleetChartMeasures(const TLangText &lang);
+// The fleet tab as the chart reads it: one point per vehicle row (the totals
+// row left out), labelled with the vehicle and, split daily, the day; measure
+// m's values in summary row ChartMeasureRow(m); durations in hours, a cell the
+// vehicle's type does not report as 0.
+TChartTab FleetChartTab(const TReportTab &tab);
+
 // The file a chosen name saves to: ".bmp" added unless it already ends so (any case).
 QString ChartFileName(const QString &chosen);
 // Writes the picture as a bitmap through a temporary file beside it, renamed

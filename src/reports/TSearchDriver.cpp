@@ -1,5 +1,7 @@
 #include "reports/TSearchDriver.h"
 
+#include "reports/FleetSummary.h"
+
 namespace vantrel {
 
 std::optional<TReportTab> RunReport(const TVehicleRec &vehicle, const TReportChoices &choices,
@@ -25,15 +27,25 @@ TSearchDriver::~TSearchDriver() {
   delete FThread;
 }
 
-bool TSearchDriver::Start(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source) {
+bool TSearchDriver::Launch(std::function<void()> work) {
   if (FThread) return false;
   FCancel = false;
-  FThread = QThread::create([this, vehicles = std::move(vehicles), choices = std::move(choices),
-                             source = std::move(source)]() mutable {
-    Run(std::move(vehicles), std::move(choices), std::move(source));
-  });
+  FThread = QThread::create(std::move(work));
   FThread->start();
   return true;
+}
+
+bool TSearchDriver::Start(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source) {
+  return Launch([this, vehicles = std::move(vehicles), choices = std::move(choices),
+                 source = std::move(source)]() mutable {
+    Run(std::move(vehicles), std::move(choices), std::move(source));
+  });
+}
+
+bool TSearchDriver::StartFleet(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source) {
+  return Launch([this, vehicles = std::move(vehicles), choices = std::move(choices), source = std::move(source)] {
+    RunFleet(vehicles, choices, source);
+  });
 }
 
 void TSearchDriver::Cancel() {
@@ -55,6 +67,27 @@ void TSearchDriver::Run(std::vector<TVehicleRec> vehicles, TReportChoices choice
       emit Progress(k + 1, count);
     }
     cancelled = FCancel;
+  } catch (const ELoadCancelled &) {
+    cancelled = true;
+  } catch (const std::exception &e) {
+    error = QString::fromLocal8Bit(e.what());
+  }
+  QMetaObject::invokeMethod(this, [this, cancelled, error] { Done(cancelled, error); }, Qt::QueuedConnection);
+}
+
+void TSearchDriver::RunFleet(const std::vector<TVehicleRec> &vehicles, const TReportChoices &choices,
+                            const TReportSource &source) {
+  TFleetRun run;
+  run.Cancel = &FCancel;
+  run.Progress = [this](int done, int count) { emit Progress(done, count); };
+  bool cancelled = false;
+  QString error;
+  try {
+    TReportTab tab = FleetSummary(vehicles, choices, source, run);
+    if (FCancel)
+      cancelled = true;
+    else
+      emit TabReady(0, std::make_shared<TReportTab>(std::move(tab)));
   } catch (const ELoadCancelled &) {
     cancelled = true;
   } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TSearchDriver : public QObject {
 
   // Starts a search; false (nothing started) while one runs.
   bool Start(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source);
+  // Starts the fleet summary of the vehicles: one tab (position 0) at the end,
+  // progress per vehicle summed up; false while a search runs.
+  bool StartFleet(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source);
   // Asks a running search to stop: the report being computed is dropped.
   void Cancel();
   bool Running() const { return FThread != nullptr; }
@@ -45,7 +49,9 @@ class TSearchDriver : public QObject {
   void Finished(bool cancelled, const QString &error);
 
  private:
+  bool Launch(std::function<void()> work);
   void Run(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source);
+  void RunFleet(const std::vector<TVehicleRec> &vehicles, const TReportChoices &choices, const TReportSource &source);
   void Done(bool cancelled, const QString &error);
   QThread *FThread = nullptr;
   std::atomic<bool> FCancel{false};

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "reports/FleetSummary.h"
 #include "reports/ReportDisplay.h"
 #include "reports/Reports.h"
 #include "widgets/TStringGrid.h"
@@ -105,6 +106,17 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
     PagerReset(FPager, FTab->Records ? FTab->Records->DataRowCount() : 0, FTab->LimitRecords);
     FPager.id = id;
     ShowPage();
+  } else if (FTab->Fleet) {
+    // One row per vehicle and the totals row; sorted by any column on a title click.
+    pager->hide();
+    bgrid->hide();
+    const TTextTable &rows = FTab->Main.Rows;
+    agrid->Reset(FleetColumnCount, FleetTitles(FLooks.Lang));
+    for (int r = 0; r < rows.RowCount(); ++r) agrid->Table().AddRow(rows.Row(r));
+    agrid->SetSortOnTitleClick(true);
+    agrid->HideColumn(fcRowKind);
+    agrid->Refresh();
+    agrid->AutoSizeColumns();
   } else {
     pager->hide();
     const TTextTable &rows = FTab->Main.Rows;
@@ -240,8 +252,9 @@ void TReportTabPage::ApplyColumns(const QList<bool> &states) {
   agrid->ShowAllColumns();
   for (int k = 0; k < states.size(); ++k)
     if (!states[k]) agrid->HideColumn(k + 1);
+  // Columns past the shown ones carry data for filters and totals.
   if (!Historical())
-    for (int c = 16; c < agrid->ColCount(); ++c) agrid->HideColumn(c);
+    for (int c = FTab->Fleet ? FleetShownColumns : 16; c < agrid->ColCount(); ++c) agrid->HideColumn(c);
 }
 
 void TReportTabPage::SetMainFilter(const TRowFilter &filter) {
@@ -276,6 +289,9 @@ void TReportTabPage::SetHooks() {
     agrid->SetFontColorHook([this](int, int, const QString &, const QString &shown) {
       return ToneColor(HistoricalCellTone(shown, FLooks.Lang));
     });
+  } else if (FTab->Fleet) {
+    agrid->SetDisplayTextHook(
+        [this](int col, int, const QString &raw) { return FleetDisplayText(col, raw, FLooks.TimeZone); });
   } else {
     agrid->SetDisplayTextHook(
         [this](int col, int, const QString &raw) { return OnOffDisplayText(col, raw, FLooks.TimeZone); });

@@ -344,6 +344,15 @@ TTrackerModel TSearchPanelsForm::SelectedModel() const {
   return static_cast<TTrackerModel>(std::clamp(TrackersTypeComboBox->currentIndex(), 0, ModelCount - 1));
 }
 
+bool TSearchPanelsForm::FleetChosen() const {
+  return ReportsComboBox->currentIndex() == static_cast<int>(ReportList(SelectedModel()).size());
+}
+
+QString TSearchPanelsForm::ChosenColumnsSection() const {
+  return FleetChosen() ? QStringLiteral("FleetColumns")
+                       : ColumnsSection(ReportsComboBox->currentIndex() <= 0, TrackersTypeComboBox->currentIndex());
+}
+
 TTabLooks TSearchPanelsForm::Looks() const {
   TTabLooks looks;
   looks.Lang = LangSnapshot(Lang);
@@ -439,6 +448,12 @@ void TSearchPanelsForm::ChartToolBarButtonClick() {
   QStringList measures;
   for (int i = 0; i < OPageControl->count(); ++i)
     if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) {
+      // The fleet tab charts its vehicles, each on/off tab its days or months.
+      if (page->Report().Fleet) {
+        tabs.push_back(FleetChartTab(page->Report()));
+        if (measures.isEmpty()) measures = FleetChartMeasures(LangSnapshot(Lang));
+        continue;
+      }
       tabs.push_back({OPageControl->tabText(i), page->Report().Summary});
       if (measures.isEmpty()) measures = page->Report().ChartMeasures;
     }

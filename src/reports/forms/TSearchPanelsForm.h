@@ -187,6 +187,10 @@ class TSearchPanelsForm : public QWidget {
   TTabLooks Looks() const;
   QString LangText(QStringView section, QStringView key) const;
   TTrackerModel SelectedModel() const;
+  // The report list's last entry, after the type's own kinds, is the fleet summary.
+  bool FleetChosen() const;
+  // The settings section of the column chooser's states for the chosen report.
+  QString ChosenColumnsSection() const;
   static TReportSource DefaultSource();
 
   TMainForm *FMain = nullptr;

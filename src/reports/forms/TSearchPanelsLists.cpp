@@ -14,6 +14,7 @@
 #include "options/TAPPlanguages.h"
 #include "records/TrackerListRule.h"
 #include "reports/DatePresets.h"
+#include "reports/FleetSummary.h"
 #include "reports/ReportKinds.h"
 #include "reports/SearchChoices.h"
 #include "storage/Schemas.h"
@@ -91,6 +92,7 @@ void TSearchPanelsForm::draw_trackersList() {
     ReportsComboBox->clear();
     const TLangText lang = LangSnapshot(Lang);
     for (const TReportKind k : ReportList(SelectedModel())) ReportsComboBox->addItem(KindListText(k, lang));
+    ReportsComboBox->addItem(lang(u"reports_labels", u"fleet"));
     ReportsComboBox->setCurrentIndex(keep < ReportsComboBox->count() ? keep : 0);
   }
   ReportsComboBoxChange();
@@ -166,12 +168,12 @@ void TSearchPanelsForm::UpdateCaptions() {
 }
 
 void TSearchPanelsForm::ReportsComboBoxChange() {
-  const bool historical = ReportsComboBox->currentIndex() <= 0;
+  const bool historical = ReportsComboBox->currentIndex() <= 0, fleet = FleetChosen();
   const TLangText lang = LangSnapshot(Lang);
   const TColumnDefs defs = BuildColumnDefs(SelectedModel(), lang);
-  const QStringList items = ColumnChooserItems(historical, defs, lang);
-  const QList<bool> states = ReadColumnChoice(TIniFile(AppSettings.AppPath + "settings.ini"),
-                                              ColumnsSection(historical, TrackersTypeComboBox->currentIndex()),
+  const QStringList items =
+      fleet ? FleetTitles(lang).mid(1, FleetShownColumns - 1) : ColumnChooserItems(historical, defs, lang);
+  const QList<bool> states = ReadColumnChoice(TIniFile(AppSettings.AppPath + "settings.ini"), ChosenColumnsSection(),
                                               static_cast<int>(items.size()));
   ColumnsCheckListBox->clear();
   for (int k = 0; k < items.size(); ++k) {
@@ -181,8 +183,9 @@ void TSearchPanelsForm::ReportsComboBoxChange() {
   }
   AlarmsGroupBox->setEnabled(historical);
   RawDataFilteringGroupBox->setEnabled(!historical);
-  GridDataFilteringGroupBox->setEnabled(!historical);
-  highlightGroupBox->setEnabled(!historical);
+  // The fleet tab has no state filter and no highlighted periods.
+  GridDataFilteringGroupBox->setEnabled(!historical && !fleet);
+  highlightGroupBox->setEnabled(!historical && !fleet);
   SplitDataComboBox->setCurrentIndex(0);
   // The on/off grid filter names the kind's two states.
   FilterComboBox->clear();

@@ -54,7 +54,11 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   if (ClearLive) ClearLive();
   FreeTabs();
   FSearchIds.clear();
-  for (const TVehicleRec &v : vehicles) FSearchIds.push_back(v.id);
+  const bool fleet = FleetChosen();
+  if (fleet)
+    FSearchIds.push_back(QStringLiteral("fleet"));  // one tab for every vehicle
+  else
+    for (const TVehicleRec &v : vehicles) FSearchIds.push_back(v.id);
   FSearchCount = static_cast<int>(vehicles.size());
   WaitingForm->ProgressBar1->setRange(0, FSearchCount);
   WaitingForm->ProgressBar1->setValue(0);
@@ -64,7 +68,10 @@ void TSearchPanelsForm::SearchToolBarButtonClick() {
   WaitingForm->show();
   OPageControl->show();
   if (FMain) FMain->SearchToolBarButton->setEnabled(false);
-  FDriver.Start(std::move(vehicles), std::move(choices), std::move(source));
+  if (fleet)
+    FDriver.StartFleet(std::move(vehicles), std::move(choices), std::move(source));
+  else
+    FDriver.Start(std::move(vehicles), std::move(choices), std::move(source));
   UpdateToolButtons();
 }
 
@@ -132,11 +139,12 @@ void TSearchPanelsForm::OPageControlChange() {
   const bool replay = rows && ReportsComboBox->currentIndex() <= 0;
   FMain->TrackingReplayShowButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
   FMain->TrackingReplayMenuButton->setEnabled(replay && FMain->Panels.TrackingReplayPanel);
-  // Whatever brought the tabs (a search or a backup), the chart needs split on/off summaries.
+  // Whatever brought the tabs (a search or a backup), the chart needs split on/off summaries
+  // or the fleet tab.
   bool chartable = OPageControl->count() > 0;
   for (int i = 0; i < OPageControl->count() && chartable; ++i) {
     const auto *tab = qobject_cast<const TReportTabPage *>(OPageControl->widget(i));
-    chartable = tab && Chartable(tab->Report());
+    chartable = tab && (tab->Report().Fleet || Chartable(tab->Report()));
   }
   ChartToolBarButton->setEnabled(chartable);
   PrintPreviewToolBarButton->setEnabled(rows);
@@ -158,10 +166,9 @@ void TSearchPanelsForm::ApplySettingsBtnClick() {
                              LangText(u"messages_labels", u"columnslimit").replace("%s", "4"));
     return;
   }
-  const bool historical = ReportsComboBox->currentIndex() <= 0;
   TIniFile ini(AppSettings.AppPath + "settings.ini");
   try {
-    WriteColumnChoice(ini, ColumnsSection(historical, TrackersTypeComboBox->currentIndex()), states);
+    WriteColumnChoice(ini, ChosenColumnsSection(), states);
   } catch (const EIniFileError &e) {
     // The open tabs still take the choice; only remembering it failed.
     QMessageBox::warning(FMain ? static_cast<QWidget *>(FMain) : this, QString(), QString::fromUtf8(e.what()));
@@ -172,7 +179,7 @@ void TSearchPanelsForm::ApplySettingsBtnClick() {
 
 void TSearchPanelsForm::ApplyBtnClick() {
   TReportTabPage *page = ActiveTab();
-  if (!page || page->Historical()) return;
+  if (!page || page->Historical() || page->Report().Fleet) return;
   TRowFilter filter;
   filter.Add(21, FilterComboBox->currentIndex() <= 0 ? QStringLiteral("=*")
                                                      : "=" + QString::number(FilterComboBox->currentIndex()));
