@@ -261,7 +261,6 @@ def case_live_tree(session):
     f = Flow(session)
     f.ribbon_tab("Map Tools")
     _, popup = f.open_drop_down("Live Tracking")
-    tree = f.find(None, node=popup, name_has="", timeout=10) if False else None
     trees = f.reader.find_all(lambda n: f.r.role(n) in ("tree", "tree table"), node=popup)
     if not trees:
         raise f.r.Failure("no tree in the Live Tracking drop-down")

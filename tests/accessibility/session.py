@@ -65,21 +65,36 @@ class Session:
         for n in rng.sample(range(200, 900), 20):
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
-            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                    stderr=self.log)
+            # -noreset: the server would otherwise reset when its last client leaves (the
+            # accessibility bus launcher only looks in briefly), refusing the program that
+            # connects in that moment.
+            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                                     "-noreset"], stderr=self.log)
             os.environ["DISPLAY"] = ":%d" % n
             for _ in range(50):
                 if xvfb.poll() is not None:
                     break
+                # Answering is not enough: another run may have taken the same number a moment
+                # earlier, and ours then exits while theirs answers. The lock names the owner.
                 if subprocess.run(["xdotool", "getmouselocation"], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode == 0:
-                    self.procs.append(xvfb)
-                    return
+                    if self._owns_display(n, xvfb):
+                        self.procs.append(xvfb)
+                        return
+                    break
                 time.sleep(0.1)
             if xvfb.poll() is None:
                 xvfb.kill()
                 xvfb.wait()
         raise RuntimeError("no usable Xvfb display")
+
+    @staticmethod
+    def _owns_display(n, xvfb):
+        try:
+            with open("/tmp/.X%d-lock" % n) as lock:
+                return xvfb.poll() is None and int(lock.read().strip()) == xvfb.pid
+        except (OSError, ValueError):
+            return False
 
     def _start_service(self):
         """The demo service: a few trackers and days seeded into the test MariaDB,
