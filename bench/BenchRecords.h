@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/Reports.h"
 #include "storage/Schemas.h"
 #include "storage/TConnection.h"
 
@@ -74,6 +75,17 @@ inline QString MakeOneTrackerAccount(const QString &root) {
       "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
       "values ('t1','u1','V1','D1','5','trk_t1','80','0','','')");
   return account;
+}
+
+// The report source over the data folder root holding MakeOneTrackerAccount's
+// account, with language keys standing for their texts.
+inline vantrel::TReportSource OneTrackerSource(const QString &root, const QString &account) {
+  vantrel::TReportSource source;
+  source.DataFolders = {root};
+  source.AccountDb = "acc";
+  source.InfoPath = account + "/info";
+  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  return source;
 }
 
 // n records 10 s apart from 2026-01-01 00:00 UTC, PX740 texts: moving two

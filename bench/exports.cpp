@@ -98,11 +98,7 @@ int main(int argc, char **argv) {
   const QString account = bench::MakeOneTrackerAccount(dir.path());
   WriteRecords(account + "/trk_t1", n);
 
-  TReportSource source;
-  source.DataFolders = {dir.path()};
-  source.AccountDb = "acc";
-  source.InfoPath = account + "/info";
-  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportSource source = bench::OneTrackerSource(dir.path(), account);
   TReportChoices choices;
   choices.TypePosition = static_cast<int>(TTrackerModel::PX740);
   choices.FromPicker = UnixSecondsToDateTime(Start);

@@ -74,11 +74,7 @@ int main(int argc, char **argv) {
               static_cast<long long>(vehicles) * perVehicle, bench::Seconds(start));
   std::printf("load average before: %s\n", bench::LoadAverage().toLatin1().constData());
 
-  TReportSource source;
-  source.DataFolders = {dir.path()};
-  source.AccountDb = "acc";
-  source.InfoPath = account + "/info";
-  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportSource source = bench::OneTrackerSource(dir.path(), account);
   TReportChoices choices;
   choices.TypePosition = static_cast<int>(TTrackerModel::PX740);
   choices.Split = daily ? "d" : "";

@@ -71,11 +71,7 @@ int main(int argc, char **argv) {
   WriteYear(file, n);
   std::printf("records: %d over one year written in %.2f s\n", n, bench::Seconds(start));
 
-  TReportSource source;
-  source.DataFolders = {dir.path()};
-  source.AccountDb = "acc";
-  source.InfoPath = account + "/info";
-  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportSource source = bench::OneTrackerSource(dir.path(), account);
   auto report = [&](int64_t from, int64_t to, int &rows) {
     TReportChoices choices;
     choices.TypePosition = 1;

@@ -64,11 +64,7 @@ int main(int argc, char **argv) {
   bench::WritePx740Records(account + "/trk_t1", n, Start, Interval);
   std::printf("records: %d written in %.2f s\n", n, bench::Seconds(start));
 
-  TReportSource source;
-  source.DataFolders = {dir.path()};
-  source.AccountDb = "acc";
-  source.InfoPath = account + "/info";
-  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportSource source = bench::OneTrackerSource(dir.path(), account);
   TReportChoices choices;
   choices.TypePosition = 1;
   choices.FromPicker = UnixSecondsToDateTime(Start);

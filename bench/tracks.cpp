@@ -55,11 +55,7 @@ int main(int argc, char **argv) {
   bench::WritePx740Records(account + "/trk_t1", n, Start, Interval);
   std::printf("records: %d, runs: %d, load average before: %s\n", n, runs, qPrintable(bench::LoadAverage()));
 
-  TReportSource source;
-  source.DataFolders = {dir.path()};
-  source.AccountDb = "acc";
-  source.InfoPath = account + "/info";
-  source.Lang = [](QStringView, QStringView key) { return key.toString(); };
+  TReportSource source = bench::OneTrackerSource(dir.path(), account);
   TReportChoices choices;
   choices.TypePosition = static_cast<int>(TTrackerModel::PX740);
   choices.FromPicker = UnixSecondsToDateTime(Start);

@@ -4,6 +4,8 @@
 #include "reports/ReportDisplay.h"
 #include "reports/SearchChoices.h"
 
+#include <utility>
+
 namespace vantrel {
 
 namespace {
@@ -12,6 +14,17 @@ constexpr int OnOffShownColumns = 16;  // columns 16 on carry the grid filter's 
 
 QString Text(const TLangText &lang, QStringView section, QStringView key) {
   return lang ? lang(section, key) : QString();
+}
+
+// The on/off and fleet grids' rows as shown: the grid's filtered, sorted rows
+// when the view has them, else all of the tab's own rows.
+std::pair<std::shared_ptr<const TTextTable>, std::vector<int>> ShownMainRows(const std::shared_ptr<const TReportTab> &tab,
+                                                                             const TTabView &view) {
+  std::shared_ptr<const TTextTable> rows =
+      view.Rows ? view.Rows : std::shared_ptr<const TTextTable>(tab, &tab->Main.Rows);
+  std::vector<int> list(static_cast<size_t>(rows->VisibleCount()));
+  for (int i = 0; i < rows->VisibleCount(); ++i) list[static_cast<size_t>(i)] = rows->VisibleRow(i);
+  return {std::move(rows), std::move(list)};
 }
 
 }  // namespace
@@ -81,10 +94,7 @@ TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const T
         columns.push_back(c);
         columnTitles << titles.value(c);
       }
-    std::shared_ptr<const TTextTable> rows =
-        view.Rows ? view.Rows : std::shared_ptr<const TTextTable>(tab, &tab->Main.Rows);
-    std::vector<int> list(static_cast<size_t>(rows->VisibleCount()));
-    for (int i = 0; i < rows->VisibleCount(); ++i) list[static_cast<size_t>(i)] = rows->VisibleRow(i);
+    auto [rows, list] = ShownMainRows(tab, view);
     sheet.Main = std::make_shared<TTableGrid>(
         rows, std::move(list), std::move(columns), columnTitles,
         [timeZone](int col, const QString &raw) { return FleetDisplayText(col, raw, timeZone); },
@@ -100,10 +110,7 @@ TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const T
       columns.push_back(c);
       columnTitles << titles.value(c);
     }
-  std::shared_ptr<const TTextTable> rows =
-      view.Rows ? view.Rows : std::shared_ptr<const TTextTable>(tab, &tab->Main.Rows);
-  std::vector<int> list(static_cast<size_t>(rows->VisibleCount()));
-  for (int i = 0; i < rows->VisibleCount(); ++i) list[static_cast<size_t>(i)] = rows->VisibleRow(i);
+  auto [rows, list] = ShownMainRows(tab, view);
   sheet.Main = std::make_shared<TTableGrid>(
       rows, std::move(list), std::move(columns), columnTitles,
       [timeZone](int col, const QString &raw) { return OnOffDisplayText(col, raw, timeZone); },
