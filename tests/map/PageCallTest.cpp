@@ -114,22 +114,29 @@ TEST(PageHost, LongReplayPathGoesInPartsAheadOfLaterCalls) {
     points << 25 + i / 100.0 << 51.5 + i / 100.0;
     speeds << i * 10;
   }
-  const auto slice = [](const QJsonArray &a, int from, int n) {
-    QJsonArray out;
-    for (int i = from; i < from + n && i < a.size(); ++i) out << a[i];
-    return out;
-  };
   host.SendTrackingReplay(points, speeds, "#00FF00", 5);
   host.RunPageCall("showTrackingReplay", {0});
-  ASSERT_TRUE(test::RunUntil([&] { return sent.size() == 4; }, 5000));
-  const QJsonArray first = ArgumentsOf(sent[0], "addTrackingReplayArray");
-  const QJsonArray second = ArgumentsOf(sent[1], "appendTrackingReplayArray");
-  const QJsonArray last = ArgumentsOf(sent[2], "appendTrackingReplayArray");
+  ASSERT_TRUE(test::RunUntil([&] { return !sent.isEmpty() && sent.last().contains("showTrackingReplay"); }, 5000));
+  // Parts are sized by the time each pass has left, so their count depends on
+  // the machine: what holds is their order, their bound and what they add up to.
+  ASSERT_GE(sent.size(), 4) << "twelve points at most five a part";
+  QJsonArray gotPoints, gotSpeeds;
+  for (int i = 0; i + 1 < sent.size(); ++i) {
+    const bool first = i == 0;
+    const QJsonArray args = ArgumentsOf(sent[i], first ? "addTrackingReplayArray" : "appendTrackingReplayArray");
+    ASSERT_EQ(args.size(), first ? 4 : 3);
+    const QJsonArray partPoints = args[0].toArray(), partSpeeds = args[1].toArray();
+    EXPECT_GE(partSpeeds.size(), 1);
+    EXPECT_LE(partSpeeds.size(), 5);
+    EXPECT_EQ(partPoints.size(), 2 * partSpeeds.size());
+    if (first) EXPECT_EQ(args[2], QJsonValue("#00FF00"));
+    EXPECT_EQ(args.last().toBool(), i + 2 == sent.size()) << "only the last part ends the path";
+    for (const QJsonValue &v : partPoints) gotPoints << v;
+    for (const QJsonValue &v : partSpeeds) gotSpeeds << v;
+  }
   // Numbers stay numbers: "25.01" in any locale, never text to split.
-  EXPECT_EQ(first, (QJsonArray{slice(points, 0, 10), slice(speeds, 0, 5), "#00FF00", false}));
-  EXPECT_EQ(second, (QJsonArray{slice(points, 10, 10), slice(speeds, 5, 5), false}));
-  EXPECT_EQ(last, (QJsonArray{slice(points, 20, 4), slice(speeds, 10, 2), true}));
-  EXPECT_TRUE(sent[3].contains("showTrackingReplay")) << "a later call waits for the whole path";
+  EXPECT_EQ(gotPoints, points);
+  EXPECT_EQ(gotSpeeds, speeds);
 }
 
 TEST(PageHost, ReplayPathsOfBadNumbersOrLengthsAreRefusedWhole) {
