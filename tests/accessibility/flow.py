@@ -318,12 +318,16 @@ def main():
             list_controls(session, a.controls)
         print("ok")
         return 0
-    except AssertionError as e:
+    except (AssertionError, subprocess.CalledProcessError) as e:
         print("FAILED:", e)
+        session.failed = True
         shot = os.environ.get("VANTREL_A11Y_SHOT")
         if shot:
             session.screenshot(shot)
         return 1
+    except BaseException:
+        session.failed = True
+        raise
     finally:
         session.stop()
 

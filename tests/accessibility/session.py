@@ -37,6 +37,7 @@ class Session:
         self.prefix = "a11y%d" % os.getpid()
         self.sim = None
         self.log = open(os.path.join(self.tmp, "session.log"), "w")
+        self.failed = False
 
     # --- the desktop -------------------------------------------------------
     def start(self, seed=True):
@@ -166,6 +167,11 @@ class Session:
         if self.sim:
             subprocess.run(self.sim + ["drop"], stdout=self.log, stderr=self.log)
         self.log.close()
+        if self.failed:
+            # What the programs printed is all there is to go on once the folder is gone.
+            with open(self.log.name, errors="replace") as log:
+                print("--- last lines of the session's log ---")
+                print("".join(log.readlines()[-80:]), end="")
         if os.environ.get("VANTREL_A11Y_KEEP"):
             print("kept", self.tmp)
         else:
