@@ -9,7 +9,11 @@
 // ≤ 33 ms wall (one frame).
 //
 // TProbedApplication also names the longest single event each phase delivered
-// (receiver class, object name, event type): where to look first.
+// (receiver class, object name, event type): where to look first; and, for
+// the longest and the busiest gap of each phase, the events that ran in it
+// with their wall and UI-thread processor time (the three costliest), so a
+// gap is told apart as the program's own work, a repaint of a window (the
+// web view's host widget's UpdateRequest, type 77) or a wait for a core.
 //
 // Printed the same way by every bench: one line per run and phase, then the
 // medians of the runs with the load average.
@@ -40,14 +44,17 @@ class TProbedApplication : public QApplication {
     const int type = int(event->type());
     ++FDepth;
     const qint64 start = FClock.isValid() ? FClock.nsecsElapsed() : (FClock.start(), 0);
+    const double cpuStart = ThreadCpuMs();
     const bool r = QApplication::notify(receiver, event);
-    const double ms = double(FClock.nsecsElapsed() - start) / 1e6;
+    const double ms = double(FClock.nsecsElapsed() - start) / 1e6, cpu = ThreadCpuMs() - cpuStart;
     --FDepth;
+    const QString what = QStringLiteral("%1 (%2) event %3").arg(QString::fromLatin1(className), name).arg(type);
     if (ms > FLongestMs) {
       FLongestMs = ms;
-      FLongest =
-          QStringLiteral("%1 (%2) event %3 %4 ms").arg(QString::fromLatin1(className), name).arg(type).arg(ms, 0, 'f', 1);
+      FLongest = QStringLiteral("%1 %2 ms").arg(what).arg(ms, 0, 'f', 1);
     }
+    TEventCost &cost = FGap[what];
+    ++cost.count, cost.wallMs += ms, cost.cpuMs += cpu;
     return r;
   }
   // The longest event since the last call, described; and a new start.
@@ -55,12 +62,32 @@ class TProbedApplication : public QApplication {
     FLongestMs = 0;
     return std::exchange(FLongest, QString());
   }
+  // The events delivered since the last call, the three of most wall time
+  // first ("what xcount wall/CPU ms"), and a new start.
+  QString TakeGap() {
+    std::vector<std::pair<QString, TEventCost>> costs(FGap.begin(), FGap.end());
+    FGap.clear();
+    std::sort(costs.begin(), costs.end(), [](const auto &a, const auto &b) { return a.second.wallMs > b.second.wallMs; });
+    QString out;
+    for (size_t i = 0; i < std::min<size_t>(costs.size(), 3); ++i)
+      out += QStringLiteral("%1%2 x%3 %4/%5 ms")
+                 .arg(i ? QStringLiteral("; ") : QString(), costs[i].first)
+                 .arg(costs[i].second.count)
+                 .arg(costs[i].second.wallMs, 0, 'f', 1)
+                 .arg(costs[i].second.cpuMs, 0, 'f', 1);
+    return out;
+  }
 
  private:
+  struct TEventCost {
+    int count = 0;
+    double wallMs = 0, cpuMs = 0;
+  };
   int FDepth = 0;
   QElapsedTimer FClock;
   double FLongestMs = 0;
   QString FLongest;
+  std::map<QString, TEventCost> FGap;  // events since the last TakeGap
 };
 
 // One phase of one run.
@@ -70,6 +97,7 @@ struct TPhaseFigures {
   double busiestMs = 0;  // the most processor time of any gap
   int ticks = 0;
   QString longestEvent;  // from TProbedApplication, when the bench runs one
+  QString longestGap, busiestGap;  // the events of those gaps (TProbedApplication::TakeGap)
 };
 
 class TUiProbe {
@@ -90,6 +118,7 @@ class TUiProbe {
     if (auto *app = dynamic_cast<TProbedApplication *>(qApp)) app->TakeLongest();
     FLastWall.start();
     FLastCpu = ThreadCpuMs();
+    Gap();  // what ran before the phase is not its own
     if (!FTimer.isActive()) FTimer.start();
   }
   // Ends the phase under way and the run: its lines are printed and kept for Summary.
@@ -129,8 +158,13 @@ class TUiProbe {
     ++FNow.ticks;
   }
   void Account(double wall, double cpu) {
-    if (wall > FNow.wallMs) FNow.wallMs = wall, FNow.cpuMs = cpu;
-    FNow.busiestMs = std::max(FNow.busiestMs, cpu);
+    const QString events = Gap();
+    if (wall > FNow.wallMs) FNow.wallMs = wall, FNow.cpuMs = cpu, FNow.longestGap = events;
+    if (cpu > FNow.busiestMs) FNow.busiestMs = cpu, FNow.busiestGap = events;
+  }
+  static QString Gap() {
+    auto *app = dynamic_cast<TProbedApplication *>(qApp);
+    return app ? app->TakeGap() : QString();
   }
   // The stretch since the last tick belongs to the phase that ends.
   void Close() {
@@ -142,6 +176,8 @@ class TUiProbe {
                 "%d ticks%s%s\n",
                 qPrintable(FName), qPrintable(FPhase), int(FRuns[FPhase].size()), FNow.wallMs, FNow.cpuMs, FNow.busiestMs, FNow.ticks,
                 FNow.longestEvent.isEmpty() ? "" : "; longest single event: ", qPrintable(FNow.longestEvent));
+    if (!FNow.longestGap.isEmpty()) std::printf("    longest gap's events (wall/CPU): %s\n", qPrintable(FNow.longestGap));
+    if (!FNow.busiestGap.isEmpty()) std::printf("    busiest gap's events (wall/CPU): %s\n", qPrintable(FNow.busiestGap));
     std::fflush(stdout);
   }
 
