@@ -42,12 +42,19 @@ class TProbedApplication : public QApplication {
     const char *className = receiver->metaObject()->className();
     const QString name = receiver->objectName();
     const int type = int(event->type());
-    ++FDepth;
     const qint64 start = FClock.isValid() ? FClock.nsecsElapsed() : (FClock.start(), 0);
     const double cpuStart = ThreadCpuMs();
-    const bool r = QApplication::notify(receiver, event);
+    bool r;
+    {
+      // Left as it was however the delivery ends (an exception included).
+      struct TDepth {
+        int &depth;
+        explicit TDepth(int &d) : depth(++d) {}
+        ~TDepth() { --depth; }
+      } depth(FDepth);
+      r = QApplication::notify(receiver, event);
+    }
     const double ms = double(FClock.nsecsElapsed() - start) / 1e6, cpu = ThreadCpuMs() - cpuStart;
-    --FDepth;
     const QString what = QStringLiteral("%1 (%2) event %3").arg(QString::fromLatin1(className), name).arg(type);
     if (ms > FLongestMs) {
       FLongestMs = ms;
