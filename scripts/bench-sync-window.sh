@@ -35,7 +35,7 @@ for round in $(seq 1 "$rounds"); do
   rm -rf "$dir/home" "$dir/round$round.txt"
   mkdir -p "$dir/home"
   "${sim[@]}" key --program-folder "$dir/home" >/dev/null
-  ${BENCH_WRAP:-} "$build/bench/bench_ui_sync_window" sync "$dir/home" | tee "$dir/round$round.txt" | grep '| run 1:'
+  ${BENCH_WRAP:-} "$build/bench/bench_ui_sync_window" sync "$dir/home" | tee "$dir/round$round.txt" | grep -E "\| run 1:|gap's events"
 done
 # Medians of the rounds, printed as the probe prints its own.
 sed -n 's/.*| run 1: longest event \([0-9.]*\) ms wall, \([0-9.]*\) ms UI-thread CPU; busiest \([0-9.]*\) ms CPU.*/\1 \2 \3/p' \
