@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +32,16 @@
 
 namespace vantrel::bench {
 
-// Times every event it delivers (the outermost one only, as nested ones are
-// part of it) and keeps the longest since the last TakeLongest.
+// Times every event it delivers on the user-interface thread (the outermost
+// one only, as nested ones are part of it) and keeps the longest since the
+// last TakeLongest.
 class TProbedApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject *receiver, QEvent *event) override {
-    if (FDepth > 0) return QApplication::notify(receiver, event);
+    // notify serves every thread's events: only the user-interface thread's
+    // are timed (the members below are that thread's alone).
+    if (FDepth > 0 || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     // Named before delivery: the event may delete its receiver (a deferred delete).
     const char *className = receiver->metaObject()->className();
     const QString name = receiver->objectName();
