@@ -74,19 +74,23 @@ class TProbedApplication : public QApplication {
     return std::exchange(FLongest, QString());
   }
   // The events delivered since the last call, the three of most wall time
-  // first ("what xcount wall/CPU ms"), and a new start.
+  // first ("what xcount wall/CPU ms"), then the sum of all of them (what the
+  // gap holds beyond it ran outside any event: the loop itself, or a caller
+  // of the loop); and a new start.
   QString TakeGap() {
     std::vector<std::pair<QString, TEventCost>> costs(FGap.begin(), FGap.end());
     FGap.clear();
     std::sort(costs.begin(), costs.end(), [](const auto &a, const auto &b) { return a.second.wallMs > b.second.wallMs; });
+    const auto text = [](const QString &what, const TEventCost &c) {
+      return QStringLiteral("%1 x%2 %3/%4 ms").arg(what).arg(c.count).arg(c.wallMs, 0, 'f', 1).arg(c.cpuMs, 0, 'f', 1);
+    };
     QString out;
-    for (size_t i = 0; i < std::min<size_t>(costs.size(), 3); ++i)
-      out += QStringLiteral("%1%2 x%3 %4/%5 ms")
-                 .arg(i ? QStringLiteral("; ") : QString(), costs[i].first)
-                 .arg(costs[i].second.count)
-                 .arg(costs[i].second.wallMs, 0, 'f', 1)
-                 .arg(costs[i].second.cpuMs, 0, 'f', 1);
-    return out;
+    TEventCost all;
+    for (size_t i = 0; i < costs.size(); ++i) {
+      if (i < 3) out += (i ? QStringLiteral("; ") : QString()) + text(costs[i].first, costs[i].second);
+      all.count += costs[i].second.count, all.wallMs += costs[i].second.wallMs, all.cpuMs += costs[i].second.cpuMs;
+    }
+    return costs.empty() ? out : out + QStringLiteral("; ") + text(QStringLiteral("all events"), all);
   }
 
  private:
