@@ -9,7 +9,11 @@
 // ≤ 33 ms wall (one frame).
 //
 // TProbedApplication also names the longest single event each phase delivered
-// (receiver class, object name, event type): where to look first.
+// (receiver class, object name, event type): where to look first; and, for
+// the longest and the busiest gap of each phase, the events that ran in it
+// with their wall and UI-thread processor time (the three costliest), so a
+// gap is told apart as the program's own work, a repaint of a window (the
+// web view's host widget's UpdateRequest, type 77) or a wait for a core.
 //
 // Printed the same way by every bench: one line per run and phase, then the
 // medians of the runs with the load average.
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,27 +32,40 @@
 
 namespace vantrel::bench {
 
-// Times every event it delivers (the outermost one only, as nested ones are
-// part of it) and keeps the longest since the last TakeLongest.
+// Times every event it delivers on the user-interface thread (the outermost
+// one only, as nested ones are part of it) and keeps the longest since the
+// last TakeLongest.
 class TProbedApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject *receiver, QEvent *event) override {
-    if (FDepth > 0) return QApplication::notify(receiver, event);
+    // notify serves every thread's events: only the user-interface thread's
+    // are timed (the members below are that thread's alone).
+    if (FDepth > 0 || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     // Named before delivery: the event may delete its receiver (a deferred delete).
     const char *className = receiver->metaObject()->className();
     const QString name = receiver->objectName();
     const int type = int(event->type());
-    ++FDepth;
     const qint64 start = FClock.isValid() ? FClock.nsecsElapsed() : (FClock.start(), 0);
-    const bool r = QApplication::notify(receiver, event);
-    const double ms = double(FClock.nsecsElapsed() - start) / 1e6;
-    --FDepth;
+    const double cpuStart = ThreadCpuMs();
+    bool r;
+    {
+      // Left as it was however the delivery ends (an exception included).
+      struct TDepth {
+        int &depth;
+        explicit TDepth(int &d) : depth(++d) {}
+        ~TDepth() { --depth; }
+      } depth(FDepth);
+      r = QApplication::notify(receiver, event);
+    }
+    const double ms = double(FClock.nsecsElapsed() - start) / 1e6, cpu = ThreadCpuMs() - cpuStart;
+    const QString what = QStringLiteral("%1 (%2) event %3").arg(QString::fromLatin1(className), name).arg(type);
     if (ms > FLongestMs) {
       FLongestMs = ms;
-      FLongest =
-          QStringLiteral("%1 (%2) event %3 %4 ms").arg(QString::fromLatin1(className), name).arg(type).arg(ms, 0, 'f', 1);
+      FLongest = QStringLiteral("%1 %2 ms").arg(what).arg(ms, 0, 'f', 1);
     }
+    TEventCost &cost = FGap[what];
+    ++cost.count, cost.wallMs += ms, cost.cpuMs += cpu;
     return r;
   }
   // The longest event since the last call, described; and a new start.
@@ -55,12 +73,36 @@ class TProbedApplication : public QApplication {
     FLongestMs = 0;
     return std::exchange(FLongest, QString());
   }
+  // The events delivered since the last call, the three of most wall time
+  // first ("what xcount wall/CPU ms"), then the sum of all of them (what the
+  // gap holds beyond it ran outside any event: the loop itself, or a caller
+  // of the loop); and a new start.
+  QString TakeGap() {
+    std::vector<std::pair<QString, TEventCost>> costs(FGap.begin(), FGap.end());
+    FGap.clear();
+    std::sort(costs.begin(), costs.end(), [](const auto &a, const auto &b) { return a.second.wallMs > b.second.wallMs; });
+    const auto text = [](const QString &what, const TEventCost &c) {
+      return QStringLiteral("%1 x%2 %3/%4 ms").arg(what).arg(c.count).arg(c.wallMs, 0, 'f', 1).arg(c.cpuMs, 0, 'f', 1);
+    };
+    QString out;
+    TEventCost all;
+    for (size_t i = 0; i < costs.size(); ++i) {
+      if (i < 3) out += (i ? QStringLiteral("; ") : QString()) + text(costs[i].first, costs[i].second);
+      all.count += costs[i].second.count, all.wallMs += costs[i].second.wallMs, all.cpuMs += costs[i].second.cpuMs;
+    }
+    return costs.empty() ? out : out + QStringLiteral("; ") + text(QStringLiteral("all events"), all);
+  }
 
  private:
+  struct TEventCost {
+    int count = 0;
+    double wallMs = 0, cpuMs = 0;
+  };
   int FDepth = 0;
   QElapsedTimer FClock;
   double FLongestMs = 0;
   QString FLongest;
+  std::map<QString, TEventCost> FGap;  // events since the last TakeGap
 };
 
 // One phase of one run.
@@ -70,6 +112,7 @@ struct TPhaseFigures {
   double busiestMs = 0;  // the most processor time of any gap
   int ticks = 0;
   QString longestEvent;  // from TProbedApplication, when the bench runs one
+  QString longestGap, busiestGap;  // the events of those gaps (TProbedApplication::TakeGap)
 };
 
 class TUiProbe {
@@ -90,6 +133,7 @@ class TUiProbe {
     if (auto *app = dynamic_cast<TProbedApplication *>(qApp)) app->TakeLongest();
     FLastWall.start();
     FLastCpu = ThreadCpuMs();
+    Gap();  // what ran before the phase is not its own
     if (!FTimer.isActive()) FTimer.start();
   }
   // Ends the phase under way and the run: its lines are printed and kept for Summary.
@@ -129,8 +173,13 @@ class TUiProbe {
     ++FNow.ticks;
   }
   void Account(double wall, double cpu) {
-    if (wall > FNow.wallMs) FNow.wallMs = wall, FNow.cpuMs = cpu;
-    FNow.busiestMs = std::max(FNow.busiestMs, cpu);
+    const QString events = Gap();
+    if (wall > FNow.wallMs) FNow.wallMs = wall, FNow.cpuMs = cpu, FNow.longestGap = events;
+    if (cpu > FNow.busiestMs) FNow.busiestMs = cpu, FNow.busiestGap = events;
+  }
+  static QString Gap() {
+    auto *app = dynamic_cast<TProbedApplication *>(qApp);
+    return app ? app->TakeGap() : QString();
   }
   // The stretch since the last tick belongs to the phase that ends.
   void Close() {
@@ -142,6 +191,8 @@ class TUiProbe {
                 "%d ticks%s%s\n",
                 qPrintable(FName), qPrintable(FPhase), int(FRuns[FPhase].size()), FNow.wallMs, FNow.cpuMs, FNow.busiestMs, FNow.ticks,
                 FNow.longestEvent.isEmpty() ? "" : "; longest single event: ", qPrintable(FNow.longestEvent));
+    if (!FNow.longestGap.isEmpty()) std::printf("    longest gap's events (wall/CPU): %s\n", qPrintable(FNow.longestGap));
+    if (!FNow.busiestGap.isEmpty()) std::printf("    busiest gap's events (wall/CPU): %s\n", qPrintable(FNow.busiestGap));
     std::fflush(stdout);
   }
 

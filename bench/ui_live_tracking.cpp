@@ -3,7 +3,7 @@
 // worker asks every 10 s, and each answer is drawn into the tracking grid and
 // onto the page. Per round (every vehicle drawn once): the round's time from
 // its first request to its last vehicle drawn, the user-interface thread's processor time
-// during it, and the UI-thread probe's figures of each round (BenchProbe.h).
+// during it, and the UI-thread probe's figures of each round and of clearing (BenchProbe.h).
 // Usage: bench_ui_live_tracking [trackers] [rounds]   defaults 500 and 3. Run
 // under Xvfb (xvfb-run) or offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1.
 #include <QApplication>
@@ -142,6 +142,11 @@ int main(int argc, char **argv) {
     probe.Stop();
     std::printf("idle for 10 s after stopping: UI thread processor time %.0f ms\n", bench::ThreadCpuMs() - before);
   }
+  // Clear empties the grid of its 500 rows and the map of its markers.
+  probe.Phase("clearing");
+  live.Clear();
+  bench::RunUntil([] { return false; }, 300, 5);
+  probe.Stop();
   std::printf("median of %d rounds: round %.0f ms (budget 2000), UI thread processor time %.0f ms per round "
               "(budget 200)\n",
               rounds, bench::Median(roundMs), bench::Median(cpuMs));

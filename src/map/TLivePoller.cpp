@@ -1,5 +1,6 @@
 #include "map/TLivePoller.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -202,7 +203,23 @@ std::vector<TLiveResult> TLivePoller::TakeResults() {
   return std::exchange(FResults, {});
 }
 
+int TLivePoller::SetRowContext(TLiveRowContext context) {
+  auto shared = std::make_shared<const TLiveRowContext>(std::move(context));
+  std::lock_guard g(FLock);
+  FRowContext = std::move(shared);
+  return ++FRowContextNumber;
+}
+
 void TLivePoller::Deliver(TLiveResult result) {
+  // The row is built here, on the worker, so the window only writes it.
+  std::shared_ptr<const TLiveRowContext> context;
+  {
+    std::lock_guard g(FLock);
+    context = FRowContext;
+    result.rowContext = FRowContextNumber;
+  }
+  if (result.answer && context)
+    result.row = BuildLiveRow(*result.answer, context->geofences, QDateTime::currentSecsSinceEpoch(), context->lang);
   bool notify = false;
   {
     std::lock_guard g(FLock);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -17,11 +18,22 @@
 
 namespace vantrel {
 
+// What the worker builds an answer's grid row from: the map window's checked
+// geofences and the language texts (a thread-safe copy), as last set.
+struct TLiveRowContext {
+  std::vector<TGFObj> geofences;
+  TLangText lang;
+};
+
 // What one request for one tracker gave: an answer, or why there is none.
 struct TLiveResult {
   QString id;
   std::optional<TLiveAnswer> answer;
   QString error;
+  // The answer's grid row, built on the worker with the row context numbered
+  // rowContext (none while no context is set).
+  std::optional<TLiveRow> row = {};
+  int rowContext = 0;
 };
 
 struct TLivePollerOptions {
@@ -50,6 +62,9 @@ class TLivePoller : public QObject {
   bool Running() const { return FThread.isRunning(); }
   // The newest result per tracker since the last call, oldest first.
   std::vector<TLiveResult> TakeResults();
+  // Answers from now on come with their grid rows built with this context
+  // (copied); returns its number, which those results carry.
+  int SetRowContext(TLiveRowContext context);
 
  signals:
   // Results are waiting; sent once until TakeResults has taken them.
@@ -69,6 +84,8 @@ class TLivePoller : public QObject {
   std::vector<QStringList> FBatches;
   std::vector<TLiveResult> FResults;
   bool FNotified = false;
+  std::shared_ptr<const TLiveRowContext> FRowContext;
+  int FRowContextNumber = 0;
 };
 
 }  // namespace vantrel

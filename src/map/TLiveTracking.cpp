@@ -1,6 +1,7 @@
 #include "map/TLiveTracking.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "map/LiveDecoding.h"
 
@@ -39,6 +40,7 @@ bool TLiveTracking::Uncheck(const QString &trackerId) {
 void TLiveTracking::Play() {
   if (FBatches.Batches().empty()) return;  // nothing to track: nothing changes, MapMode included
   AppSettings.MapMode = 1;
+  RowContextFor(FMap.CheckedGeofences());
   FPoller->SetBatches(FBatches.Batches());
   FPoller->Start();
   SetButtons({false, true, true, true});
@@ -73,18 +75,29 @@ void TLiveTracking::SetButtons(TLiveButtons b) {
   emit ButtonsChanged();
 }
 
+int TLiveTracking::RowContextFor(const std::vector<TGFObj> &geofences) {
+  const auto same = [](const TGFObj &a, const TGFObj &b) { return a.id == b.id && a.name == b.name && a.data == b.data; };
+  if (FRowContext == 0 || !std::equal(geofences.begin(), geofences.end(), FRowGeofences.begin(), FRowGeofences.end(), same)) {
+    FRowGeofences = geofences;
+    FRowContext = FPoller->SetRowContext({geofences, FLang});
+  }
+  return FRowContext;
+}
+
 void TLiveTracking::DrawResults() {
-  const std::vector<TLiveResult> results = FPoller->TakeResults();
+  std::vector<TLiveResult> results = FPoller->TakeResults();
   if (results.empty()) return;
-  const std::vector<TGFObj> geofences = FMap.CheckedGeofences();
+  const int context = RowContextFor(FMap.CheckedGeofences());
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   QJsonArray vehicles;
   TTrackingRows rows(FMap.TrackingRowCount(), [this](int at) { return FMap.TrackingCell(4, at); });
-  for (const TLiveResult &r : results) {
+  for (TLiveResult &r : results) {
     // A failed request leaves the vehicle as it was; an answer for a tracker
     // unchecked meanwhile is dropped.
     if (!r.answer || !FBatches.Ids().contains(r.id)) continue;
-    const TLiveRow row = BuildLiveRow(*r.answer, geofences, now, FLang);
+    // Built on the worker; again here only when the geofences ticked changed since.
+    const TLiveRow row = r.row && r.rowContext == context ? std::move(*r.row)
+                                                          : BuildLiveRow(*r.answer, FRowGeofences, now, FLang);
     const int written = FMap.WriteTrackingRow(rows.Find(row.unit), row.cells);
     rows.Written(written, row.unit);
     const bool follow = FMap.TrackingRowFollowed(written);

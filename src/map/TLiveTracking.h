@@ -45,7 +45,10 @@ class TLiveTracking : public QObject {
   void Clear();
 
   // The texts answers are drawn with (after a language change).
-  void SetLanguage(TLangText lang) { FLang = std::move(lang); }
+  void SetLanguage(TLangText lang) {
+    FLang = std::move(lang);
+    FRowContext = 0;  // rows built with the old texts are built again
+  }
   const TLiveButtons &Buttons() const { return FButtons; }
   bool Polling() const { return FPoller->Running(); }
   const TLiveBatches &Batches() const { return FBatches; }
@@ -60,6 +63,9 @@ class TLiveTracking : public QObject {
  private:
   void SetButtons(TLiveButtons b);
   void StopPolling();
+  // The number of the worker's row context for these geofences and the
+  // current texts, handed to the worker anew when either changed.
+  int RowContextFor(const std::vector<TGFObj> &geofences);
 
   ITrackingMap &FMap;
   TLangText FLang;
@@ -67,6 +73,8 @@ class TLiveTracking : public QObject {
   std::unique_ptr<TLivePoller> FPoller;
   TLiveButtons FButtons;
   QTimer FDrawTimer;
+  std::vector<TGFObj> FRowGeofences;  // those of the worker's row context
+  int FRowContext = 0;                // its number; 0: none handed over yet
 };
 
 }  // namespace vantrel

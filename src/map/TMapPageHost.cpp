@@ -1,7 +1,6 @@
 #include "map/TMapPageHost.h"
 
 #include <QLocale>
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QtDebug>
 #include <cmath>
@@ -98,7 +97,11 @@ struct TMapPageHost::TReplayParts {
 };
 
 TMapPageHost::TMapPageHost(QObject *parent)
-    : QObject(parent), FSlicer(PassBudgetNs, FirstPartPoints, std::numeric_limits<int>::max()) {}
+    : QObject(parent), FSlicer(PassBudgetNs, FirstPartPoints, std::numeric_limits<int>::max()) {
+  FDrainTimer.setSingleShot(true);
+  FDrainTimer.setInterval(0);
+  connect(&FDrainTimer, &QTimer::timeout, this, &TMapPageHost::Drain);
+}
 
 void TMapPageHost::RunPageCall(const QString &function, const QJsonArray &args) {
   Enqueue({PageCallScript(function, args), nullptr});
@@ -168,16 +171,7 @@ void TMapPageHost::Drain() {
     }
     if (done) FOutgoing.pop_front();
   }
-  if (FReady && !FOutgoing.empty() && !FDrainPosted) {
-    FDrainPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          FDrainPosted = false;
-          Drain();
-        },
-        Qt::QueuedConnection);
-  }
+  if (FReady && !FOutgoing.empty() && !FDrainTimer.isActive()) FDrainTimer.start();
 }
 
 void TMapPageHost::Send(const QString &script) {

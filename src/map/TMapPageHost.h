@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -87,7 +88,9 @@ class TMapPageHost : public QObject {
 
   TTimeSlicer FSlicer;  // one pass of sending
   bool FReady = false;
-  bool FDrainPosted = false;
+  // The next slice of what waits: a timer, not a posted call, so the event
+  // loop's timers and repaints get their turn between two slices.
+  QTimer FDrainTimer;
   std::deque<TOutgoing> FOutgoing;
   QHash<QString, QString> FFields;
   int FConsoleErrors = 0;

@@ -29,12 +29,13 @@ class TRecordingMap : public ITrackingMap {
   void RemoveTrackingRow(int row) override { rows.erase(rows.begin() + row - 1); }
   void ResetTrackingGrid() override { rows.assign(1, {}); }
   void ClearMap() override { ++clears; }
-  std::vector<TGFObj> CheckedGeofences() const override { return {}; }
+  std::vector<TGFObj> CheckedGeofences() const override { return geofences; }
 
   std::vector<std::pair<QString, QJsonArray>> calls;
   QHash<QString, QString> fields;  // the page's fields as the page would have set them
   std::vector<TTrackingCells> rows = std::vector<TTrackingCells>(1);  // the grid starts with one empty row
   int followed = -1, clears = 0;
+  std::vector<TGFObj> geofences;  // those the window's list shows ticked
 };
 
 }  // namespace vantrel::test

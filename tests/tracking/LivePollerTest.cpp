@@ -22,6 +22,10 @@ TEST(LivePoller, FaultyUnitsFailAloneAndTheOthersAnswer) {
   TLivePollerOptions options;
   options.once = true;  // the default timeout, well below the hung host's delay and far above a busy machine's answers
   TLivePoller poller(options);
+  // Each answer comes with its grid row, built on the worker with the context given.
+  const int context = poller.SetRowContext(
+      {{{"g1", "Everywhere", "(-90,-180),(-90,180),(90,180),(90,-180)"}},
+       [](QStringView section, QStringView key) { return section.toString() + '/' + key.toString(); }});
   std::map<QString, TLiveResult> results;
   bool finished = false;
   QObject::connect(&poller, &TLivePoller::ResultsReady, [&] {
@@ -36,8 +40,14 @@ TEST(LivePoller, FaultyUnitsFailAloneAndTheOthersAnswer) {
   for (const auto &[unit, r] : results) {
     const bool faultyUnit = unit == hung || unit == broken || unit == empty || unit == garbage;
     EXPECT_EQ(bool(r.answer), !faultyUnit) << unit.toStdString() << " " << r.error.toStdString();
+    EXPECT_EQ(bool(r.row), bool(r.answer)) << unit.toStdString();
     if (r.answer) {
       EXPECT_EQ(r.answer->json["tunit"].toString(), unit);  // the tracker's members were added
+    }
+    if (r.row) {
+      EXPECT_EQ(r.rowContext, context);
+      EXPECT_EQ(r.row->cells[4], unit);
+      EXPECT_EQ(r.row->cells[26], "Everywhere");
     }
   }
   EXPECT_TRUE(results[broken].error.contains("500"));

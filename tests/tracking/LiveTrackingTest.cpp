@@ -75,5 +75,21 @@ TEST(LiveTracking, UncheckingRemovesTheVehicleAndTheLastOneClears) {
   EXPECT_FALSE(live.Polling());
 }
 
+// Rows are built on the polling worker with the geofences ticked when the
+// round began; ticked after that, the drawing still names them.
+TEST(LiveTracking, RowsNameTheGeofencesTickedWhenTheyAreDrawn) {
+  TLiveService service(2);
+  test::TRecordingMap map;
+  TLivePollerOptions options;
+  options.intervalMs = 60000;  // one round: what is drawn is what that round brought
+  TLiveTracking live(map, Lang, options);
+  live.Check(service.Tracker(0).tid);
+  live.Check(service.Tracker(1).tid);
+  live.Play();
+  map.geofences = {{"g1", "Everywhere", "(-90,-180),(-90,180),(90,180),(90,-180)"}};
+  ASSERT_TRUE(WaitFor([&] { return map.rows.size() == 2 && !map.rows[1][4].isEmpty(); }, 20000));
+  for (const TTrackingCells &row : map.rows) EXPECT_EQ(row[26], "Everywhere") << row[4].toStdString();
+}
+
 }  // namespace
 }  // namespace vantrel
