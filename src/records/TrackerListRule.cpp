@@ -89,7 +89,11 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
                                               bool listsAvailable) {
   std::vector<TTrackerListRow> rows;
   if (!listsAvailable) return rows;
-  const QStringList codes = TrackerTypeCodes(typePosition);
+  QStringList codes;
+  if (typePosition == EveryTrackerType)
+    for (int p = 0; !TrackerTypeCodes(p).isEmpty(); ++p) codes << TrackerTypeCodes(p);
+  else
+    codes = TrackerTypeCodes(typePosition);
   for (const TTrackerObj &t : trackers) {
     if (!codes.contains(t.ttype)) continue;
     const bool users = order == TListOrder::Users;

@@ -189,14 +189,14 @@ void TStringGrid::SortByColumn(int col, Qt::SortOrder order) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool numeric = true, any = false;
   const TTextTable &t = Table();
-  for (int r = 0; r < t.RowCount() && numeric; ++r) {
+  for (int r = 0; r < t.RowCount() - FFixedLast && numeric; ++r) {
     const std::string_view cell = t.CellBytes(col, r);
     if (cell.empty()) continue;
     double v;
     numeric = ParseNumber(cell, v);
     any = true;
   }
-  Table().SortByColumn(col, order == Qt::AscendingOrder, numeric && any);
+  Table().SortByColumn(col, order == Qt::AscendingOrder, numeric && any, FFixedLast);
   FSortColumn = col;
   FSortOrder = order;
   Refresh();
