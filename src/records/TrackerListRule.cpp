@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "records/TrackerModels.h"
 #include "storage/Schemas.h"
 
 namespace vantrel {
@@ -89,13 +90,9 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
                                               bool listsAvailable) {
   std::vector<TTrackerListRow> rows;
   if (!listsAvailable) return rows;
-  QStringList codes;
-  if (typePosition == EveryTrackerType)
-    for (int p = 0; !TrackerTypeCodes(p).isEmpty(); ++p) codes << TrackerTypeCodes(p);
-  else
-    codes = TrackerTypeCodes(typePosition);
+  const QStringList codes = TrackerTypeCodes(typePosition);
   for (const TTrackerObj &t : trackers) {
-    if (!codes.contains(t.ttype)) continue;
+    if (typePosition == EveryTrackerType ? !ModelOfTType(t.ttype) : !codes.contains(t.ttype)) continue;
     const bool users = order == TListOrder::Users;
     if (users ? TrackerOfUsers(t, checkedIds) : TrackerOfCollections(t, checkedIds))
       rows.push_back({t.VehicleReg, t.drivername, t.id, !users});

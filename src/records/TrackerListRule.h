@@ -58,11 +58,12 @@ struct TTrackerListRow {
   bool operator==(const TTrackerListRow &) const = default;
 };
 
-// A type position standing for every type the lists offer (a report over
-// vehicles of several types, each reported as its own type).
+// A type position standing for every type the program decodes, including
+// codes no single type's list offers (a report over vehicles of several
+// types, each reported as its own type).
 inline constexpr int EveryTrackerType = -1;
 
-// The trackers of a type (or of every listed type) selected by the checked
+// The trackers of a type (or of every known type) selected by the checked
 // users (uid in the tracker's comma-separated "users", ignoring case; rows
 // unchecked) or by the checked collections (collection id in a "value" of the
 // tracker's JSON collection list; rows checked), sorted by vehicle. Empty when
