@@ -36,7 +36,9 @@ const char *const ReportUsage =
     "         [--split continues|daily] [--min-minutes N] [--geofence GID]... --format json|csv|xlsx|pdf\n"
     "         [--display] --out FILE|-\n"
     "The fleet summary: one row per vehicle (per vehicle and day with --split daily) and a totals row,\n"
-    "with the figures of each vehicle's running/parking, idling and overspeed reports.\n";
+    "with the figures of each vehicle's running/parking, idling and overspeed reports. A tracker whose\n"
+    "records cannot be read is left out and named on stderr with the reason; the others are written and\n"
+    "the exit code is then 3.\n";
 
 TCliError Usage(const QString &message) {
   return {ecUsage, message};
@@ -138,9 +140,11 @@ int FleetReport(TArgs &a) {
   for (const TVehicleRec &v : vehicles)
     if (!ModelOfTType(v.vtype)) throw TCliError{ecRefused, "tracker " + v.id + " has an unknown type: " + v.vtype};
 
-  const TReportTab tab = FleetSummary(vehicles, choices, program.source);
+  std::vector<TFleetFailure> failures;
+  const TReportTab tab = FleetSummary(vehicles, choices, program.source, {}, &failures);
   WriteTabs({&tab}, *format, display, program.source.Lang, *target);
-  return ecDone;
+  for (const TFleetFailure &f : failures) PrintErr(f.Vehicle.id + " (" + f.Vehicle.reg + ") failed: " + f.Reason);
+  return failures.empty() ? ecDone : ecFailed;
 }
 
 }  // namespace

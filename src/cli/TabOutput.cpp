@@ -25,7 +25,7 @@ void WriteTabs(const std::vector<const TReportTab *> &tabs, const QString &forma
   if (format == "obak") {
     if (target == "-") throw TCliError{ecUsage, "a backup is written to a file (--out FILE)"};
     try {
-      SaveBackup(tabs, target);
+      SaveBackup(tabs, target, {}, lang);
     } catch (const std::exception &e) {
       throw TCliError{ecFailed, QString::fromUtf8(e.what())};
     }

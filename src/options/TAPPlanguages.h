@@ -488,7 +488,9 @@
   K(S, novehicles, "Please tick at least one vehicle.") \
   K(S, backupsaved, "Backup saved.") \
   K(S, exportcompleted, "Export completed.") \
-  K(S, withoutposition, "%s records or periods without a valid position or time were left out.")
+  K(S, withoutposition, "%s records or periods without a valid position or time were left out.") \
+  K(S, fleetleftout, "These vehicles were left out of the fleet summary:") \
+  K(S, fleetnobackup, "A backup file cannot hold the fleet summary (older versions would fail to open the file); export it as a workbook, PDF, CSV or JSON instead.")
 // clang-format on
 
 namespace vantrel {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "records/TrackerModels.h"
 #include "storage/Schemas.h"
 
 namespace vantrel {
@@ -91,7 +92,7 @@ std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &tr
   if (!listsAvailable) return rows;
   const QStringList codes = TrackerTypeCodes(typePosition);
   for (const TTrackerObj &t : trackers) {
-    if (!codes.contains(t.ttype)) continue;
+    if (typePosition == EveryTrackerType ? !ModelOfTType(t.ttype) : !codes.contains(t.ttype)) continue;
     const bool users = order == TListOrder::Users;
     if (users ? TrackerOfUsers(t, checkedIds) : TrackerOfCollections(t, checkedIds))
       rows.push_back({t.VehicleReg, t.drivername, t.id, !users});

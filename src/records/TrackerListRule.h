@@ -58,10 +58,16 @@ struct TTrackerListRow {
   bool operator==(const TTrackerListRow &) const = default;
 };
 
-// The trackers of a type selected by the checked users (uid in the tracker's
-// comma-separated "users", ignoring case; rows unchecked) or by the checked
-// collections (collection id in a "value" of the tracker's JSON collection
-// list; rows checked), sorted by vehicle. Empty when the lists are unavailable.
+// A type position standing for every type the program decodes, including
+// codes no single type's list offers (a report over vehicles of several
+// types, each reported as its own type).
+inline constexpr int EveryTrackerType = -1;
+
+// The trackers of a type (or of every known type) selected by the checked
+// users (uid in the tracker's comma-separated "users", ignoring case; rows
+// unchecked) or by the checked collections (collection id in a "value" of the
+// tracker's JSON collection list; rows checked), sorted by vehicle. Empty when
+// the lists are unavailable.
 std::vector<TTrackerListRow> TrackersListRows(const std::vector<TTrackerObj> &trackers, TListOrder order,
                                               const QStringList &checkedIds, int typePosition,
                                               bool listsAvailable);

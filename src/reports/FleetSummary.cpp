@@ -306,7 +306,7 @@ QStringList FleetTitles(const TLangText &lang) {
   t[fcMaxSpeed] = L(lang, u"gprs_labels", u"maxspeed");
   t[fcOverspeedCount] = L(lang, u"gprs_labels", u"overspeed") + bar + L(lang, u"common_labels", u"_times");
   t[fcOverspeedTime] = L(lang, u"gprs_labels", u"overspeed") + bar + time;
-  t[fcFuel] = L(lang, u"gprs_labels", u"ad1");
+  t[fcFuel] = L(lang, u"settings_labels", u"fuelconsumption");
   t[fcCost] = L(lang, u"gprs_labels", u"cost");
   return t;
 }
@@ -328,7 +328,7 @@ QString FleetDisplayText(int col, const QString &raw, int timeZone) {
 }
 
 TReportTab FleetSummary(const std::vector<TVehicleRec> &vehicles, const TReportChoices &choices,
-                        const TReportSource &source, const TFleetRun &run) {
+                        const TReportSource &source, const TFleetRun &run, std::vector<TFleetFailure> *failures) {
   // Everything the workers share is built here and only read by them.
   const std::vector<TSegment> segments =
       ReportSegments(choices.Split, choices.FromPicker, choices.ToPicker, choices.TimeZone);
@@ -339,6 +339,7 @@ TReportTab FleetSummary(const std::vector<TVehicleRec> &vehicles, const TReportC
   }
   const int count = static_cast<int>(vehicles.size());
   std::vector<std::vector<TFleetFigures>> figures(vehicles.size());
+  std::vector<std::optional<QString>> faults(vehicles.size());  // why a vehicle was left out
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
   std::mutex mutex;  // guards done, error and the progress calls
@@ -351,7 +352,14 @@ TReportTab FleetSummary(const std::vector<TVehicleRec> &vehicles, const TReportC
       own.Progress = [&](int64_t) { return !stopped(); };
       for (int k; !stopped() && (k = next++) < count;) {
         const TVehicleRec &v = vehicles[static_cast<size_t>(k)];
-        figures[static_cast<size_t>(k)] = FiguresWith(v, choices, own, defs.at(VehicleModel(v)));
+        try {
+          figures[static_cast<size_t>(k)] = FiguresWith(v, choices, own, defs.at(VehicleModel(v)));
+        } catch (const ELoadCancelled &) {
+          throw;
+        } catch (const std::exception &e) {
+          if (!failures) throw;
+          faults[static_cast<size_t>(k)] = QString::fromUtf8(e.what());
+        }
         const std::lock_guard lock(mutex);
         ++done;
         if (run.Progress) run.Progress(done, count);
@@ -379,22 +387,43 @@ TReportTab FleetSummary(const std::vector<TVehicleRec> &vehicles, const TReportC
   if (!vehicles.empty()) tab.Model = VehicleModel(vehicles.front());
   tab.Main.Reset(FleetTitles(source.Lang), FleetColumnCount);
   TFleetTotals totals;
-  for (size_t k = 0; k < vehicles.size(); ++k)
+  int summed = 0;
+  for (size_t k = 0; k < vehicles.size(); ++k) {
+    if (faults[k]) {
+      failures->push_back({vehicles[k], *faults[k]});
+      continue;
+    }
+    ++summed;
     for (size_t s = 0; s < figures[k].size(); ++s) {
       QStringList cells = FleetRowCells(vehicles[k], segments[s].header, figures[k][s]);
       cells[0] = QString::number(tab.Main.Rows.RowCount() + 1);
       totals.Add(cells);
       tab.Main.Rows.AddRow(cells);
     }
+  }
   tab.Main.Rows.AddRow(totals.Cells(L(source.Lang, u"common_labels", u"_total")));
   tab.Info = {{L(source.Lang, u"reports_labels", u"reports"), tab.Caption},
               {L(source.Lang, u"datetime_labels", u"startdatetime"), ReportDateTimeText(choices.FromPicker)},
               {L(source.Lang, u"datetime_labels", u"enddatetime"), ReportDateTimeText(choices.ToPicker)},
-              {L(source.Lang, u"trackers_labels", u"trackers"), QString::number(count)},
+              {L(source.Lang, u"trackers_labels", u"trackers"), QString::number(summed)},
               {L(source.Lang, u"trackers_labels", u"driver"), QString()},
               {L(source.Lang, u"trackers_labels", u"trackertype"), QString()},
               {L(source.Lang, u"common_labels", u"_records"), QString::number(tab.Main.Rows.RowCount() - 1)}};
   return tab;
+}
+
+QString FleetFailuresText(const std::vector<TFleetFailure> &failures, const TLangText &lang) {
+  QStringList lines{L(lang, u"messages_labels", u"fleetleftout")};
+  for (const TFleetFailure &f : failures) lines << f.Vehicle.reg + QStringLiteral(": ") + f.Reason;
+  return lines.join(QLatin1Char('\n'));
+}
+
+bool FleetColumnInUse(const TReportTab &tab, int col) {
+  if (col != fcDay) return true;
+  const TTextTable &rows = tab.Main.Rows;
+  for (int r = 0; r < rows.RowCount(); ++r)
+    if (!rows.CellBytes(fcDay, r).empty()) return true;
+  return false;
 }
 
 }  // namespace vantrel

@@ -63,6 +63,13 @@ QString FleetDisplayText(int col, const QString &raw, int timeZone);
 // The columns whose text FleetDisplayText may change.
 const std::vector<int> &FleetDisplayColumns();
 
+// A vehicle the summary left out and why (the error's own words: a record file
+// names itself and its fault).
+struct TFleetFailure {
+  TVehicleRec Vehicle;
+  QString Reason;
+};
+
 struct TFleetRun {
   int Threads = 0;  // workers; 0: one per core
   // done of count vehicles summed up; called from the workers, one call at a time.
@@ -71,9 +78,20 @@ struct TFleetRun {
 };
 
 // The fleet summary tab of the vehicles, rows in the vehicles' order. The
-// source's own row progress is not called (workers share the source); the
-// first vehicle that fails ends the run with its error.
+// source's own row progress is not called (workers share the source). One
+// vehicle's fault is its own: with failures given, a vehicle whose records
+// cannot be read is left out of the rows and listed there (in the vehicles'
+// order) while the others go on; without, the first fault ends the run with
+// its error. A type the program does not know fails the run before any work.
 TReportTab FleetSummary(const std::vector<TVehicleRec> &vehicles, const TReportChoices &choices,
-                        const TReportSource &source, const TFleetRun &run = {});
+                        const TReportSource &source, const TFleetRun &run = {},
+                        std::vector<TFleetFailure> *failures = nullptr);
+
+// The vehicles left out of a summary, one line each: "vehicle: reason".
+QString FleetFailuresText(const std::vector<TFleetFailure> &failures, const TLangText &lang);
+
+// Whether a fleet tab's column holds anything worth showing: the day only with
+// the daily split.
+bool FleetColumnInUse(const TReportTab &tab, int col);
 
 }  // namespace vantrel

@@ -14,8 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "options/TAPPlanguages.h"
 #include "reports/GridText.h"
 #include "reports/ReportSheets.h"
+#include "reports/SearchChoices.h"
 #include "reports/TDataPager.h"
 
 namespace vantrel {
@@ -495,13 +497,14 @@ bool BackupHolds(const TReportTab &tab) {
   return !tab.Fleet;
 }
 
-void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress) {
+void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress,
+                const TLangText &lang) {
   if (tabs.empty()) throw std::runtime_error("there is no report to save");
   for (const TReportTab *tab : tabs)
-    if (!BackupHolds(*tab))
-      throw std::runtime_error(
-          "a backup file cannot hold the fleet summary (older versions would fail to open the file); "
-          "export it as a workbook, PDF, CSV or JSON instead");
+    if (!BackupHolds(*tab)) {
+      const TLangText text = lang ? lang : LangSnapshot(TAPPlanguages());
+      throw std::runtime_error(text(u"messages_labels", u"fleetnobackup").toStdString());
+    }
   int64_t done = 0, total = 0;
   const std::function<bool()> tick = [&] { return !progress || progress(done, total); };
   std::vector<std::unique_ptr<TEntrySource>> sources;

@@ -43,8 +43,10 @@ QString DefaultBackupName(const QDateTime &now);
 bool BackupHolds(const TReportTab &tab);
 // Writes the tabs (at least one) into path through a temporary file in the same
 // folder that replaces path only when complete: on any failure or cancel path is
-// as it was. Throws std::runtime_error saying why, or EJobCancelled.
-void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress = {});
+// as it was. Throws std::runtime_error saying why (a refused tab in lang's
+// words, English without one), or EJobCancelled.
+void SaveBackup(const std::vector<const TReportTab *> &tabs, const QString &path, const TBackupProgress &progress = {},
+                const TLangText &lang = {});
 
 // Reads every tab of a backup. Text is read as UTF-8, a line that is not valid
 // UTF-8 as Windows-1252 (files of earlier versions). Historical tabs come back

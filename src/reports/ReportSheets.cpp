@@ -90,7 +90,7 @@ TReportSheet ReportSheetOf(const std::shared_ptr<const TReportTab> &tab, const T
     std::vector<int> columns{0};
     QStringList columnTitles{QString()};
     for (int c = 1; c < FleetShownColumns; ++c)
-      if (shown(c)) {
+      if (shown(c) && FleetColumnInUse(*tab, c)) {
         columns.push_back(c);
         columnTitles << titles.value(c);
       }

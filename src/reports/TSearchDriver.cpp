@@ -83,11 +83,15 @@ void TSearchDriver::RunFleet(const std::vector<TVehicleRec> &vehicles, const TRe
   bool cancelled = false;
   QString error;
   try {
-    TReportTab tab = FleetSummary(vehicles, choices, source, run);
-    if (FCancel)
+    std::vector<TFleetFailure> failures;
+    TReportTab tab = FleetSummary(vehicles, choices, source, run, &failures);
+    if (FCancel) {
       cancelled = true;
-    else
+    } else {
       emit TabReady(0, std::make_shared<TReportTab>(std::move(tab)));
+      // The others' rows stand; the vehicles left out are told with the end.
+      if (!failures.empty()) error = FleetFailuresText(failures, source.Lang);
+    }
   } catch (const ELoadCancelled &) {
     cancelled = true;
   } catch (const std::exception &e) {

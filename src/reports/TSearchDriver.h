@@ -33,7 +33,9 @@ class TSearchDriver : public QObject {
   // Starts a search; false (nothing started) while one runs.
   bool Start(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source);
   // Starts the fleet summary of the vehicles: one tab (position 0) at the end,
-  // progress per vehicle summed up; false while a search runs.
+  // progress per vehicle summed up; false while a search runs. Vehicles whose
+  // records cannot be read are left out of the tab and named, with the reason,
+  // in the end's error.
   bool StartFleet(std::vector<TVehicleRec> vehicles, TReportChoices choices, TReportSource source);
   // Asks a running search to stop: the report being computed is dropped.
   void Cancel();

@@ -229,7 +229,7 @@ void TTextTable::SetCell(int col, int row, const QString &value) {
   SetCell(col, row, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
+void TTextTable::SortByColumn(int col, bool ascending, bool numeric, int fixedLast) {
   // Keys are taken once: a million rows would otherwise decode each cell ~20
   // times. ASCII cells (nearly all) compare in place in the arena, which does
   // not change while sorting; only other text is decoded.
@@ -241,9 +241,10 @@ void TTextTable::SortByColumn(int col, bool ascending, bool numeric) {
     bool isNumber;
     bool ascii;
   };
+  const int sorted = std::max(RowCount() - std::max(fixedLast, 0), 0);
   std::vector<Key> keys;
-  keys.reserve(FRows.size());
-  for (int r = 0; r < RowCount(); ++r) {
+  keys.reserve(static_cast<size_t>(sorted));
+  for (int r = 0; r < sorted; ++r) {
     const std::string_view cell = CellBytes(col, r);
     Key key{FRows[static_cast<size_t>(r)], 0, cell, 0, false, true};
     if (numeric) key.isNumber = ParseNumber(cell, key.number);

@@ -73,8 +73,9 @@ class TTextTable {
   // Replaces a whole row's cells in one step (missing cells empty); its check mark stays.
   void SetRow(int row, const QStringList &cells);
 
-  // Sorts the rows by one column (stable); numeric compares as numbers, else as text.
-  void SortByColumn(int col, bool ascending = true, bool numeric = false);
+  // Sorts the rows by one column (stable); numeric compares as numbers, else as
+  // text. The last fixedLast rows (a totals row) stay where they are.
+  void SortByColumn(int col, bool ascending = true, bool numeric = false, int fixedLast = 0);
 
   // --- check marks (new rows are unchecked) ---------------------------------------
   bool Checked(int row) const { return (FRows.at(static_cast<size_t>(row)) & CheckBit) != 0; }

@@ -45,6 +45,17 @@ class TGridDelegate : public QStyledItemDelegate {
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
   }
 
+  // In a right-to-left window a text without right-to-left letters (a time,
+  // a duration, a number, a Latin name) is laid out as written, left to right:
+  // in a right-to-left line "6 H 2 M 0 S" would read "H 2 M 0 S 6". It stays
+  // aligned where the window aligns it.
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->direction != Qt::RightToLeft || option->text.isRightToLeft()) return;
+    option->displayAlignment = QStyle::visualAlignment(Qt::RightToLeft, option->displayAlignment) | Qt::AlignAbsolute;
+    option->direction = Qt::LeftToRight;
+  }
+
   bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override {
     if (!index.data(Qt::CheckStateRole).isValid())
@@ -189,14 +200,14 @@ void TStringGrid::SortByColumn(int col, Qt::SortOrder order) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool numeric = true, any = false;
   const TTextTable &t = Table();
-  for (int r = 0; r < t.RowCount() && numeric; ++r) {
+  for (int r = 0; r < t.RowCount() - FFixedLast && numeric; ++r) {
     const std::string_view cell = t.CellBytes(col, r);
     if (cell.empty()) continue;
     double v;
     numeric = ParseNumber(cell, v);
     any = true;
   }
-  Table().SortByColumn(col, order == Qt::AscendingOrder, numeric && any);
+  Table().SortByColumn(col, order == Qt::AscendingOrder, numeric && any, FFixedLast);
   FSortColumn = col;
   FSortOrder = order;
   Refresh();

@@ -97,6 +97,8 @@ class TStringGrid : public QTableView {
 
   // Sorts the stored rows (numbers as numbers when every non-empty cell is one).
   void SortByColumn(int col, Qt::SortOrder order = Qt::AscendingOrder);
+  // The last n rows (a totals row) stay last whatever the sort.
+  void SetFixedLastRows(int n) { FFixedLast = n; }
   // Header clicks sort (except on the number and check columns).
   void SetSortOnTitleClick(bool on) { FSortOnClick = on; }
 
@@ -126,6 +128,7 @@ class TStringGrid : public QTableView {
   TStringGridModel *FModel;
   TGridHeader *FHeader;
   bool FSortOnClick = true;
+  int FFixedLast = 0;
   int FSortColumn = -1;
   Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

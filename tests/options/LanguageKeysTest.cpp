@@ -7,8 +7,8 @@
 
 using namespace vantrel;
 
-TEST(LanguageKeys, RecordHas397KeysIn34Sections) {
-  EXPECT_EQ(LanguageKeys().size(), 397u);
+TEST(LanguageKeys, RecordHas399KeysIn34Sections) {
+  EXPECT_EQ(LanguageKeys().size(), 399u);
   EXPECT_EQ(LanguageSections().size(), 34u);
 
   std::map<std::string, int> perSection;
@@ -22,7 +22,7 @@ TEST(LanguageKeys, RecordHas397KeysIn34Sections) {
       {"common_labels", 63}, {"users_labels", 13},       {"trackers_labels", 12},      {"chart_labels", 11},
       {"datetime_labels", 12}, {"filter_labels", 13},    {"pois_labels", 1},           {"maps_labels", 19},
       {"drawing_labels", 9}, {"status_labels", 10},       {"sync_labels", 7},           {"collections_labels", 2},
-      {"settings_labels", 10}, {"messages_labels", 20}};
+      {"settings_labels", 10}, {"messages_labels", 22}};
   EXPECT_EQ(perSection, expected);
 }
 

@@ -112,7 +112,8 @@ QStringList Ids(const std::vector<TTrackerListRow> &rows) {
 TEST(TrackerListRule, TrackersThroughUsers) {
   const std::vector<TTrackerObj> trackers = {
       Tracker("1", "Zulu", "1", "u1,U2"), Tracker("2", "Alpha", "3", "u3"), Tracker("3", "Mike", "5", "u2"),
-      Tracker("4", "Bravo", "2", "u22"),  Tracker("5", "Echo", "1", ""),
+      Tracker("4", "Bravo", "2", "u22"),  Tracker("5", "Echo", "1", ""), Tracker("6", "Foxtrot", "99", "u1"),
+      Tracker("7", "Golf", "9", "u3"), Tracker("8", "Hotel", "4", "u2"),
   };
   struct TCase {
     QStringList uids;
@@ -125,6 +126,8 @@ TEST(TrackerListRule, TrackersThroughUsers) {
       {{"u2"}, 1, {"3"}},                // type position 1 lists only code 5
       {{}, 0, {}},                       // nobody checked: empty list
       {{"u1", "u2", "u3"}, 6, {}},       // no tracker of that type
+      {{"u1", "u2", "u3"}, 0, {"2", "1"}},  // the ZR code 4 is in no type's list
+      {{"u1", "u2", "u3"}, EveryTrackerType, {"2", "7", "8", "3", "1"}},  // every known type; an unknown one never
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.uids.join(",").toStdString());

@@ -314,10 +314,15 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
     for (char col = 'A'; col <= 'R'; ++col) cells << test::CellText(sheet, QChar(col) + QString::number(row));
     sheetRows << cells.join('|');
   }
+  // Without the daily split the day column, empty throughout, is left out.
+  const QString titles =
+      "|Vehicle|Driver|Unit ID|Records|First Start|Last Stop|Running | Time|Parking | Time|Idling | Time|"
+      "Running | Mileage|Maximum Speed|Overspeed | Times|Overspeed | Time|Fuel Consumption|Cost||";
+  EXPECT_TRUE(sheetRows.contains(titles)) << sheetRows.join('\n').toStdString();
   const QString v1 = sheetRows.filter("|V1|").value(0);
-  EXPECT_TRUE(v1.startsWith("1|V1|D1|u1||4|01/03/2026 08:00:00 AM|01/03/2026 08:20:00 AM|0 H 20 M 0 S|0 H 10 M 0 S|"))
+  EXPECT_TRUE(v1.startsWith("1|V1|D1|u1|4|01/03/2026 08:00:00 AM|01/03/2026 08:20:00 AM|0 H 20 M 0 S|0 H 10 M 0 S|"))
       << sheetRows.join('\n').toStdString();
-  EXPECT_TRUE(v1.endsWith("|75|150|")) << v1.toStdString();
+  EXPECT_TRUE(v1.endsWith("|75|150||")) << v1.toStdString();
   EXPECT_EQ(sheetRows.filter(QRegularExpression("^\\|Total\\|")).size(), 1) << sheetRows.join('\n').toStdString();
   const QString printed = test::PdfText(pdf);
   for (const char *text : {"Fleet Summary", "V1", "V2", "Total", "0 H 20 M 0 S", "01/03/2026 08:20:00 AM"})
@@ -336,6 +341,27 @@ TEST_F(CliReport, FleetSummaryOfEveryTracker) {
     r = Run(args);
     EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
   }
+
+  // A tracker whose record file is not a database: named on stderr with the
+  // file, the others' rows written all the same, exit 3.
+  info->InsertData(
+      "insert into trks (tid,unit,vehicle,driver,ttype,db,speedlimit,mileage,img,inputs) "
+      "values (?,?,?,?,?,?,?,?,?,?)",
+      {"t3", "u3", "V3", "D3", "5", "trk_t3", "100", "0", "", ""});
+  const QString broken = Schemas::RecordDatabasePath(Schemas::AccountFolder(data.path(), "acc"), "trk_t3");
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(8192, 'x'));
+  file.close();
+  r = Run(QStringList{"report", "fleet", "--all", "--format", "json", "--out", "-"} + span);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.err.contains("t3 (V3) failed: ")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(broken)) << r.err.toStdString();
+  const QJsonArray rows = QJsonDocument::fromJson(r.out).object()["tabs"].toArray()[0].toObject()["main"].toArray();
+  ASSERT_EQ(rows.size(), 4);  // titles, t1, t2, totals
+  EXPECT_EQ(rows[1].toArray()[fcVehicle].toString(), "V1");
+  EXPECT_EQ(rows[2].toArray()[fcVehicle].toString(), "V2");
+  EXPECT_EQ(rows[3].toArray()[fcRecords].toString(), "4");
 }
 
 TEST_F(CliReport, OutputLostOnAFullDiskFailsNamingStandardOutput) {

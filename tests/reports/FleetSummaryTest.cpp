@@ -3,6 +3,7 @@
 // span and filters; the pool, its progress and Cancel; the backup refusal.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <atomic>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "SimFleet.h"
 #include "reports/FleetSummary.h"
 #include "reports/ReportBackup.h"
+#include "storage/Schemas.h"
+#include "storage/StorageErrors.h"
 
 using namespace vantrel;
 
@@ -212,6 +215,66 @@ TEST_F(FleetSummaryTest, CancelStopsTheRunAndAnUnknownTypeFailsIt) {
   }
 }
 
+// A record file that is not a database, and one whose pages are damaged, in a
+// second data folder: their vehicles are left out and named with the file and
+// the fault; every other vehicle's row is what a run without them gives.
+TEST_F(FleetSummaryTest, AVehicleWhoseRecordsCannotBeReadIsLeftOutAndTheOthersGoOn) {
+  const std::vector<TVehicleRec> vehicles = Vehicles();
+  const TReportChoices choices = Choices(0, "d", "0");
+  QTemporaryDir second;
+  const QString account = Schemas::AccountFolder(second.path(), "acc");
+  ASSERT_TRUE(QDir().mkpath(account));
+  ASSERT_TRUE(QFile::copy(Schemas::InfoDatabasePath(Schemas::AccountFolder(FFleet->dir.path(), "acc")),
+                          Schemas::InfoDatabasePath(account)));
+  struct TCase {
+    size_t vehicle;
+    TStorageFault fault;
+  };
+  const TCase cases[] = {{3, TStorageFault::sfNotADatabase}, {7, TStorageFault::sfDamaged}};
+  for (const TCase &c : cases) {
+    const QString file = Schemas::RecordDatabasePath(account, FFleet->truth[c.vehicle].tracker->tdbs);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    if (c.fault == TStorageFault::sfDamaged) {
+      // A sound first page (the schema), every page after it overwritten.
+      QFile sound(Schemas::RecordDatabasePath(Schemas::AccountFolder(FFleet->dir.path(), "acc"),
+                                              FFleet->truth[c.vehicle].tracker->tdbs));
+      ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+      const QByteArray bytes = sound.readAll();
+      ASSERT_GT(bytes.size(), 3 * 4096);
+      f.write(bytes.left(4096) + QByteArray(bytes.size() - 4096, '\x5a'));
+    } else {
+      f.write(QByteArray(8192, 'x'));
+    }
+  }
+  TReportSource source = FFleet->Source();
+  source.DataFolders << second.path();
+  std::vector<int> seen;
+  TFleetRun run;
+  run.Threads = 2;
+  run.Progress = [&](int done, int) { seen.push_back(done); };
+  std::vector<TFleetFailure> failures;
+  const std::vector<QStringList> rows = MainRows(FleetSummary(vehicles, choices, source, run, &failures));
+
+  ASSERT_EQ(failures.size(), std::size(cases));
+  std::vector<TVehicleRec> good;
+  for (size_t v = 0; v < vehicles.size(); ++v)
+    if (v != cases[0].vehicle && v != cases[1].vehicle) good.push_back(vehicles[v]);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TVehicleRec &v = vehicles[cases[k].vehicle];
+    EXPECT_EQ(failures[k].Vehicle.id, v.id);
+    const QString file = Schemas::RecordDatabasePath(account, FFleet->truth[cases[k].vehicle].tracker->tdbs);
+    EXPECT_EQ(failures[k].Reason, StorageFaultMessage(cases[k].fault, file));
+    for (const QStringList &row : rows) EXPECT_NE(row[fcVehicle], v.reg);
+  }
+  EXPECT_EQ(seen.size(), vehicles.size()) << "every vehicle, failed or not, is counted";
+  EXPECT_EQ(rows, MainRows(FleetSummary(good, choices, FFleet->Source())));
+  EXPECT_TRUE(FleetFailuresText(failures, {}).contains(vehicles[cases[1].vehicle].reg + ": " + failures[1].Reason));
+
+  // Without a list for them, the first fault ends the run.
+  EXPECT_THROW(FleetSummary(vehicles, choices, source, run), EStorageError);
+}
+
 // Shown texts: local times of the zone, durations in hours, minutes and seconds.
 TEST(FleetDisplay, TimesAndDurationsShowAsTheReportsShowThem) {
   const int64_t t = DateTimeToUnixSeconds(EncodeDateTime(2026, 3, 1, 8, 0));
@@ -242,6 +305,16 @@ TEST_F(FleetSummaryTest, ABackupSaveRefusesTheFleetTabAndWritesNothing) {
     EXPECT_NE(std::string(e.what()).find("cannot hold the fleet summary"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(QFileInfo::exists(path));
+  // The refusal speaks the user's language.
+  const TLangText lang = [](QStringView section, QStringView key) {
+    return section.toString() + QStringLiteral("/") + key.toString();
+  };
+  try {
+    SaveBackup({&tab}, path, {}, lang);
+    ADD_FAILURE() << "the fleet tab was saved";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()), "messages_labels/fleetnobackup");
+  }
 }
 
 }  // namespace

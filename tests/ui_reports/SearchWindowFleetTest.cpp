@@ -69,6 +69,7 @@ TEST_F(SearchWindowTest, FleetSummaryIsOneTabOfTheCoreSummarysRows) {
       for (int c = 1; c < FleetColumnCount; ++c)
         ASSERT_EQ(page->agrid->Cell(c, page->agrid->VisibleRow(r)), rows.Cell(c, r)) << r << "," << c;
     EXPECT_TRUE(page->agrid->ColumnHidden(fcRowKind));
+    EXPECT_EQ(page->agrid->ColumnHidden(fcDay), split == 0) << "the day shows with the daily split only";
     EXPECT_FALSE(page->pager->isVisibleTo(page));
 
     // The chart: a point per vehicle row of the chosen column, the totals left out.
@@ -98,11 +99,23 @@ TEST_F(SearchWindowTest, FleetTabSortsHidesColumnsExportsAsShownAndIsNoBackup) {
   auto *page = qobject_cast<TReportTabPage *>(form->OPageControl->widget(0));
   ASSERT_TRUE(page);
 
-  // Counts sort as numbers (as texts 75 would come before 20000); the totals row sorts among them.
-  page->agrid->SortByColumn(fcRecords, Qt::DescendingOrder);
+  // Counts sort as numbers (as texts 75 would come before 20000); the totals row stays last.
+  const QString total = LangSnapshot(Lang)(u"common_labels", u"_total");
+  struct TSort {
+    int col;
+    Qt::SortOrder order;
+    QStringList vehicles;
+  };
+  const TSort sorts[] = {{fcRecords, Qt::AscendingOrder, {"V1", "V3", "V2", total}},
+                         {fcVehicle, Qt::DescendingOrder, {"V3", "V2", "V1", total}},
+                         {fcRecords, Qt::DescendingOrder, {"V2", "V3", "V1", total}}};
   QStringList order;
-  for (int r = 0; r < 4; ++r) order << page->agrid->ShownCell(fcVehicle, r);
-  EXPECT_EQ(order, (QStringList{LangSnapshot(Lang)(u"common_labels", u"_total"), "V2", "V3", "V1"}));
+  for (const TSort &sort : sorts) {
+    page->agrid->SortByColumn(sort.col, sort.order);
+    order.clear();
+    for (int r = 0; r < 4; ++r) order << page->agrid->ShownCell(fcVehicle, r);
+    EXPECT_EQ(order, sort.vehicles) << sort.col;
+  }
 
   form->ColumnsCheckListBox->item(fcDriver - 1)->setCheckState(Qt::Unchecked);
   form->ApplySettingsBtnClick();
@@ -136,4 +149,75 @@ TEST_F(SearchWindowTest, FleetTabSortsHidesColumnsExportsAsShownAndIsNoBackup) {
   EXPECT_TRUE(message.contains("cannot hold the fleet summary")) << message.toStdString();
   EXPECT_FALSE(QFileInfo::exists(chosen + ".obak"));
   EXPECT_EQ(form->OPageControl->count(), 1);
+}
+
+// The fleet lists the vehicles of every type (and only the fleet does), each
+// summed up as its own type: t3 as a PX26, whose type has no idling report.
+TEST_F(SearchWindowTest, FleetListsEveryTypeAndSumsEachVehicleAsItsOwnType) {
+  TTrackerObj t3 = TrackersDic.Value("t3");
+  t3.ttype = "7";
+  TrackersDic.AddOrSetValue("t3", t3);
+  InfoConnection->InsertData("update trks set ttype=? where tid=?", {"7", "t3"});
+  form->draw_trackersList();
+  auto listed = [&] {
+    QStringList ids;
+    for (int r = 0; r < form->TrackersStringGrid->RowCount(); ++r)
+      ids << form->TrackersStringGrid->Cell(4, r) + (form->TrackersStringGrid->Checked(r) ? "+" : "");
+    return ids;
+  };
+  ASSERT_EQ(listed(), (QStringList{"t1", "t2"}));
+  form->TrackersStringGrid->Table().SetChecked(1, true);
+  // To the fleet and back: the list follows, ticks of vehicles still listed stay.
+  const int fleet = form->ReportsComboBox->count() - 1;
+  form->ReportsComboBox->setCurrentIndex(fleet);
+  EXPECT_EQ(listed(), (QStringList{"t1", "t2+", "t3"}));
+  form->ReportsComboBox->setCurrentIndex(1);
+  EXPECT_EQ(listed(), (QStringList{"t1", "t2+"}));
+  form->ReportsComboBox->setCurrentIndex(fleet);
+  // Another type keeps the fleet chosen and every vehicle listed.
+  form->TrackersTypeComboBox->setCurrentIndex(static_cast<int>(TTrackerModel::PX26));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->ReportsComboBox->currentIndex(), form->ReportsComboBox->count() - 1);
+  EXPECT_EQ(listed(), (QStringList{"t1", "t2", "t3"}));
+
+  form->TrackersStringGrid->SetAllChecked(true);
+  EXPECT_FALSE(Search());
+  auto *page = qobject_cast<TReportTabPage *>(form->OPageControl->widget(0));
+  ASSERT_TRUE(page);
+  std::vector<TVehicleRec> vehicles = FixtureVehicles();
+  vehicles[2].vtype = "7";
+  const TTextTable &want = FleetSummary(vehicles, form->Choices(), DirectSource()).Main.Rows;
+  ASSERT_EQ(want.RowCount(), 4);
+  ASSERT_EQ(page->agrid->VisibleRowCount(), 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 1; c < FleetColumnCount; ++c)
+      EXPECT_EQ(page->agrid->Cell(c, page->agrid->VisibleRow(r)), want.Cell(c, r)) << r << "," << c;
+  EXPECT_NE(want.Cell(fcIdling, 0), "");
+  EXPECT_EQ(want.Cell(fcIdling, 2), "") << "a kind the vehicle's type does not report stays empty";
+}
+
+// A vehicle whose record file cannot be read is left out of the tab and named,
+// with the file, when the run ends; the others' rows stand.
+TEST_F(SearchWindowTest, FleetLeavesOutAVehicleWhoseRecordsCannotBeReadAndSaysWhy) {
+  const QString broken = Schemas::RecordDatabasePath(Schemas::AccountFolder(folder.path(), "acc1"), "trk_t3");
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(8192, 'x'));
+  file.close();
+  CheckAllTrackers();
+  ChooseFleet(form);
+  QString message;
+  CloseNextMessageBox(message);
+  EXPECT_FALSE(Search());
+  EXPECT_TRUE(message.startsWith(Lang.messages_labels.fleetleftout)) << message.toStdString();
+  EXPECT_TRUE(message.contains("V3: ")) << message.toStdString();
+  EXPECT_TRUE(message.contains(broken)) << message.toStdString();
+  auto *page = qobject_cast<TReportTabPage *>(form->OPageControl->widget(0));
+  ASSERT_TRUE(page);
+  const TTextTable &want =
+      FleetSummary({FixtureVehicles()[0], FixtureVehicles()[1]}, form->Choices(), DirectSource()).Main.Rows;
+  ASSERT_EQ(page->agrid->VisibleRowCount(), 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 1; c < FleetColumnCount; ++c)
+      EXPECT_EQ(page->agrid->Cell(c, page->agrid->VisibleRow(r)), want.Cell(c, r)) << r << "," << c;
 }

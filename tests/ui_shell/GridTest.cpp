@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
+#include <map>
 #include <vector>
 
 #include "widgets/TGridHeader.h"
@@ -211,4 +214,43 @@ TEST(Grid, TextOrderAndWildcardsAgreeForAsciiAndOtherText) {
     grid.SetFilter(f);
     EXPECT_EQ(grid.VisibleRowCount(), c.matches) << c.pattern.toStdString();
   }
+}
+
+// In a right-to-left window the cells keep their alignment, but a text with no
+// right-to-left letter (a duration, a time, a number) is laid out left to
+// right so that it reads as written; Arabic text stays right to left.
+TEST(Grid, RightToLeftCellsLayOutTextsWithoutRightToLeftLettersAsWritten) {
+  struct TSeen : QProxyStyle {
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+      if (element == CE_ItemViewItem)
+        if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option); item && !item->text.isEmpty())
+          cells[item->text] = {item->direction, QStyle::visualAlignment(item->direction, item->displayAlignment) &
+                                                    (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter)};
+      QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::map<QString, std::pair<Qt::LayoutDirection, Qt::Alignment>> cells;
+  };
+  auto *style = new TSeen;
+  TStringGrid grid;
+  grid.setStyle(style);
+  grid.setLayoutDirection(Qt::RightToLeft);
+  grid.resize(800, 200);
+  grid.Reset(4, {"", "a", "b", "c"});
+  grid.AddRow({"", "6 H 2 M 0 S", QString::fromUtf8("\u0645\u062d\u0645\u062f 7"), "05/12/2026 04:41:18 AM"});
+  grid.Refresh();
+  grid.grab();
+  struct TCase {
+    QString text;
+    Qt::LayoutDirection direction;
+  };
+  const TCase cases[] = {{"6 H 2 M 0 S", Qt::LeftToRight},
+                         {QString::fromUtf8("\u0645\u062d\u0645\u062f 7"), Qt::RightToLeft},
+                         {"05/12/2026 04:41:18 AM", Qt::LeftToRight}};
+  for (const TCase &c : cases) {
+    ASSERT_TRUE(style->cells.count(c.text)) << c.text.toStdString();
+    EXPECT_EQ(style->cells[c.text].first, c.direction) << c.text.toStdString();
+    EXPECT_EQ(style->cells[c.text].second, Qt::AlignRight) << c.text.toStdString();  // aligned as the window aligns
+  }
+  delete style;
 }

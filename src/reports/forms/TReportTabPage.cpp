@@ -114,7 +114,9 @@ TReportTabPage::TReportTabPage(const QString &id, TReportTabPtr tab, TTabLooks l
     agrid->Reset(FleetColumnCount, FleetTitles(FLooks.Lang));
     for (int r = 0; r < rows.RowCount(); ++r) agrid->Table().AddRow(rows.Row(r));
     agrid->SetSortOnTitleClick(true);
+    agrid->SetFixedLastRows(1);  // the totals
     agrid->HideColumn(fcRowKind);
+    if (!FleetColumnInUse(*FTab, fcDay)) agrid->HideColumn(fcDay);
     agrid->Refresh();
     agrid->AutoSizeColumns();
   } else {
@@ -255,6 +257,9 @@ void TReportTabPage::ApplyColumns(const QList<bool> &states) {
   // Columns past the shown ones carry data for filters and totals.
   if (!Historical())
     for (int c = FTab->Fleet ? FleetShownColumns : 16; c < agrid->ColCount(); ++c) agrid->HideColumn(c);
+  if (FTab->Fleet)
+    for (int c = 1; c < FleetShownColumns; ++c)
+      if (!FleetColumnInUse(*FTab, c)) agrid->HideColumn(c);
 }
 
 void TReportTabPage::SetMainFilter(const TRowFilter &filter) {

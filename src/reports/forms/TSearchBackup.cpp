@@ -142,10 +142,10 @@ void TSearchPanelsForm::SaveBackupTo(const QString &chosen) {
     if (auto *page = qobject_cast<TReportTabPage *>(OPageControl->widget(i))) tabs.push_back(page->SharedReport());
   StartBackupJob(
       Lang.commands_block.save, tr("%1 was not saved").arg(QDir::toNativeSeparators(path)),
-      [tabs, path](const TJobProgress &progress) {
+      [tabs, path, lang = LangSnapshot(Lang)](const TJobProgress &progress) {
         std::vector<const TReportTab *> list;
         for (const TReportTabPtr &t : tabs) list.push_back(t.get());
-        SaveBackup(list, path, progress);
+        SaveBackup(list, path, progress, lang);
       },
       [this] { QMessageBox::information(MessageParent(), QString(), Lang.messages_labels.backupsaved); });
 }

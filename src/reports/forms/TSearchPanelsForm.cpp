@@ -153,7 +153,7 @@ void TSearchPanelsForm::BuildTrackersPanel() {
           [this](int i) { i == 0 ? get_userslist() : get_collectionsList(); });
   connect(ApplyUsersButton, &QPushButton::clicked, this, &TSearchPanelsForm::get_trackersList);
   connect(TrackersTypeComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::get_trackersList);
-  connect(ReportsComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::ReportsComboBoxChange);
+  connect(ReportsComboBox, &QComboBox::currentIndexChanged, this, &TSearchPanelsForm::ReportKindChanged);
   connect(TrackersSearchEdit, &QLineEdit::textChanged, this, &TSearchPanelsForm::ApplyTrackersFilter);
 }
 
@@ -345,7 +345,15 @@ TTrackerModel TSearchPanelsForm::SelectedModel() const {
 }
 
 bool TSearchPanelsForm::FleetChosen() const {
-  return ReportsComboBox->currentIndex() == static_cast<int>(ReportList(SelectedModel()).size());
+  // Read from the list itself: a type change redraws it later, queued.
+  return ReportsComboBox->count() > 0 && ReportsComboBox->currentIndex() == ReportsComboBox->count() - 1;
+}
+
+void TSearchPanelsForm::ReportKindChanged() {
+  if (FleetChosen() != FFleetListed)
+    draw_trackersList();  // reads the kind itself; its list refill sends no change
+  else
+    ReportsComboBoxChange();
 }
 
 QString TSearchPanelsForm::ChosenColumnsSection() const {

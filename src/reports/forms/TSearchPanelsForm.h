@@ -189,6 +189,9 @@ class TSearchPanelsForm : public QWidget {
   TTrackerModel SelectedModel() const;
   // The report list's last entry, after the type's own kinds, is the fleet summary.
   bool FleetChosen() const;
+  // A change to or from the fleet summary redraws the trackers list (the fleet
+  // lists every type); any other change only reads the new kind.
+  void ReportKindChanged();
   // The settings section of the column chooser's states for the chosen report.
   QString ChosenColumnsSection() const;
   static TReportSource DefaultSource();
@@ -199,6 +202,7 @@ class TSearchPanelsForm : public QWidget {
   std::vector<QString> FSearchIds;  // tracker ids of the running search, in list order
   int FSearchCount = 0;
   bool FDrawingAlarms = false;
+  bool FFleetListed = false;  // the trackers list holds every type, for the fleet summary
   TTrackerModel FAlarmModel = TTrackerModel::ZR;
 };
 

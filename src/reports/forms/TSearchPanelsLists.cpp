@@ -67,6 +67,13 @@ void TSearchPanelsForm::get_trackersList() {
 }
 
 void TSearchPanelsForm::draw_trackersList() {
+  // The fleet summary covers vehicles of every type, each reported as its own.
+  const bool fleet = FleetChosen();
+  QStringList ticked;  // a change to or from the fleet keeps the ticks of the vehicles still listed
+  if (fleet != FFleetListed)
+    for (int r = 0; r < TrackersStringGrid->RowCount(); ++r)
+      if (TrackersStringGrid->Checked(r)) ticked << TrackersStringGrid->Cell(4, r);
+  FFleetListed = fleet;
   const bool available = !ListsUnavailable(AppSettings.ActiveUser, HaveDataFolders());
   QStringList checked;
   for (int r = 0; r < UsersStringGrid->RowCount(); ++r)
@@ -74,18 +81,19 @@ void TSearchPanelsForm::draw_trackersList() {
   std::vector<TTrackerObj> trackers;
   for (auto &[id, t] : TrackersDic.ToArray()) trackers.push_back(t);
   const auto order = OrderByComboBox->currentIndex() == 1 ? TListOrder::Collections : TListOrder::Users;
-  const auto rows = TrackersListRows(trackers, order, checked, TrackersTypeComboBox->currentIndex(), available);
+  const auto rows = TrackersListRows(trackers, order, checked,
+                                     fleet ? EveryTrackerType : TrackersTypeComboBox->currentIndex(), available);
   TrackersStringGrid->Reset(5, {"", "", LangText(u"trackers_labels", u"vehicle"), LangText(u"trackers_labels", u"driver"), ""});
   TrackersStringGrid->HideColumn(4);
   for (const TTrackerListRow &row : rows) {
     const int r = TrackersStringGrid->Table().AddRow(QStringList{"", "", row.Vehicle, row.Driver, row.Id});
-    TrackersStringGrid->Table().SetChecked(r, row.Checked);
+    TrackersStringGrid->Table().SetChecked(r, row.Checked || ticked.contains(row.Id));
   }
   TrackersStringGrid->Refresh();
   TrackersStringGrid->UpdateTitleCheck();
   ApplyTrackersFilter();  // a redraw keeps what the user typed in force
   TrackersStringGrid->AutoSizeColumns();
-  // The report list of the type, keeping the position.
+  // The report list of the type, keeping the position (the fleet stays chosen).
   const int keep = std::max(ReportsComboBox->currentIndex(), 0);
   {
     const QSignalBlocker block(ReportsComboBox);
@@ -93,7 +101,8 @@ void TSearchPanelsForm::draw_trackersList() {
     const TLangText lang = LangSnapshot(Lang);
     for (const TReportKind k : ReportList(SelectedModel())) ReportsComboBox->addItem(KindListText(k, lang));
     ReportsComboBox->addItem(lang(u"reports_labels", u"fleet"));
-    ReportsComboBox->setCurrentIndex(keep < ReportsComboBox->count() ? keep : 0);
+    const int last = ReportsComboBox->count() - 1;
+    ReportsComboBox->setCurrentIndex(fleet ? last : keep < last ? keep : 0);
   }
   ReportsComboBoxChange();
   alarms_list_reset();
