@@ -29,13 +29,16 @@ if [ ! -f "$dir/seeded" ]; then
   "${sim[@]}" seed | tail -1
   touch "$dir/seeded"
 fi
+# The window needs a display: a private one when none is set.
+wrap=${BENCH_WRAP:-}
+if [ -z "$wrap" ] && [ -z "${DISPLAY:-}" ]; then wrap="xvfb-run -a"; fi
 # Each round starts from a new program folder (the window remembers its data folders).
 rm -f "$dir"/round[0-9]*.txt
 for round in $(seq 1 "$rounds"); do
   rm -rf "$dir/home" "$dir/round$round.txt"
   mkdir -p "$dir/home"
   "${sim[@]}" key --program-folder "$dir/home" >/dev/null
-  ${BENCH_WRAP:-} "$build/bench/bench_ui_sync_window" sync "$dir/home" | tee "$dir/round$round.txt" | grep -E "\| run 1:|gap's events"
+  $wrap "$build/bench/bench_ui_sync_window" sync "$dir/home" | tee "$dir/round$round.txt" | grep -E "\| run 1:|gap's events"
 done
 # Medians of the rounds, printed as the probe prints its own.
 sed -n 's/.*| run 1: longest event \([0-9.]*\) ms wall, \([0-9.]*\) ms UI-thread CPU; busiest \([0-9.]*\) ms CPU.*/\1 \2 \3/p' \
