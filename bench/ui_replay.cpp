@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
   for (const int n : sizes) {
     const TReplaySource vehicle = Vehicle(n);
     bench::TUiProbe probe(QStringLiteral("replay %1 points").arg(n));
-    std::vector<double> screenMs, tickMax, tickMedian;
+    std::vector<double> screenMs, tickMax, tickMedian, buildMs;
     for (int run = 0; run < Runs; ++run) {
       replay.Load({vehicle});
       replay.SetSpeed(3);
@@ -116,7 +116,10 @@ int main(int argc, char **argv) {
       probe.Phase("drawing");
       QElapsedTimer onScreen;
       onScreen.start();
+      // Called here, not from an event: its time shows in the gap but in no event of the probe's list.
+      const double buildCpu = bench::ThreadCpuMs();
       replay.Build({0}, [] { return QRgb(0xD02020); });
+      buildMs.push_back(bench::ThreadCpuMs() - buildCpu);
       if (!bench::RunUntil([&] { return added >= 0; }, 120000, 5)) {
         std::printf("%d points: the page never said the path is in\n", n);
         return 1;
@@ -134,8 +137,8 @@ int main(int argc, char **argv) {
       tickMedian.push_back(bench::Median(map.TickMs));
       std::printf(
           "  run %d: %d points drawn (%d in the page) in %.0f ms; %zu ticks, longest %.2f ms; %zu statements, "
-          "the longest handed over in %.1f ms\n",
-          run + 1, n, added, screenMs.back(), map.TickMs.size(), tickMax.back(), scripts, longestScript);
+          "the longest handed over in %.1f ms; Build itself %.1f ms UI-thread CPU\n",
+          run + 1, n, added, screenMs.back(), map.TickMs.size(), tickMax.back(), scripts, longestScript, buildMs.back());
     }
     std::printf("%d points: on screen %.0f ms (budget 2000), tick longest %.2f ms (median %.2f ms), medians of %d; "
                 "RSS %.0f MB; load average %s\n",
