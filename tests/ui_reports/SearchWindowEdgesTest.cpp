@@ -174,3 +174,22 @@ TEST_F(SearchWindowTest, SearchFieldsSpeakTheLoadedLanguage) {
   Lang = TAPPlanguages{};
   AppSettings.RightToLeft = false;
 }
+
+// A language change draws the trackers list again for its new titles: the
+// vehicles the user ticked and the report kind chosen stay as they were.
+TEST_F(SearchWindowTest, ALanguageChangeKeepsTheTickedTrackersAndTheReportKind) {
+  form->draw_trackersList();
+  ASSERT_GE(form->TrackersStringGrid->RowCount(), 2);
+  form->TrackersStringGrid->Table().SetChecked(1, true);
+  form->ReportsComboBox->setCurrentIndex(1);
+  const QString kind = form->ReportsComboBox->currentText();
+  ASSERT_GT(LoadLanguageFile(QStringLiteral(VANTREL_SOURCE_DIR "/resources/lang/Arabic.ini"), Lang, AppSettings.RightToLeft),
+            0);
+  TranslationAll();
+  EXPECT_FALSE(form->TrackersStringGrid->Checked(0));
+  EXPECT_TRUE(form->TrackersStringGrid->Checked(1));
+  EXPECT_EQ(form->ReportsComboBox->currentIndex(), 1);
+  EXPECT_NE(form->ReportsComboBox->currentText(), kind) << "the kinds are named in the new language";
+  Lang = TAPPlanguages{};
+  AppSettings.RightToLeft = false;
+}

@@ -433,7 +433,7 @@ void TSearchPanelsForm::Translation() {
   for (QWidget *w : {static_cast<QWidget *>(this), TrackersPanel, GeoFencePanel, DateTimePanel, SpeedPanel,
                      ColumnsPanel, FilteringPanel, ToolsPanel, static_cast<QWidget *>(OPageControl)})
     w->setLayoutDirection(dir);
-  draw_trackersList();
+  draw_trackersList(/*keepTicks=*/true);  // new titles and report names; the user's ticks stay
 }
 
 // --- chart -------------------------------------------------------------------------------------

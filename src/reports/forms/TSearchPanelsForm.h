@@ -72,7 +72,8 @@ class TSearchPanelsForm : public QWidget {
   void CancelSearch();
   bool Searching() const { return FDriver.Running(); }
   void get_trackersList();
-  void draw_trackersList();
+  // keepTicks: the same vehicles drawn again (new texts), their ticks kept.
+  void draw_trackersList(bool keepTicks = false);
   void get_userslist();
   void draw_usersList();
   void get_collectionsList();

@@ -63,14 +63,14 @@ void TSearchPanelsForm::ApplyTrackersFilter() {
 }
 
 void TSearchPanelsForm::get_trackersList() {
-  QMetaObject::invokeMethod(this, &TSearchPanelsForm::draw_trackersList, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { draw_trackersList(); }, Qt::QueuedConnection);
 }
 
-void TSearchPanelsForm::draw_trackersList() {
+void TSearchPanelsForm::draw_trackersList(bool keepTicks) {
   // The fleet summary covers vehicles of every type, each reported as its own.
   const bool fleet = FleetChosen();
   QStringList ticked;  // a change to or from the fleet keeps the ticks of the vehicles still listed
-  if (fleet != FFleetListed)
+  if (keepTicks || fleet != FFleetListed)
     for (int r = 0; r < TrackersStringGrid->RowCount(); ++r)
       if (TrackersStringGrid->Checked(r)) ticked << TrackersStringGrid->Cell(4, r);
   FFleetListed = fleet;
